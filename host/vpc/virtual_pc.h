@@ -1,0 +1,211 @@
+// The virtual PC: an in-memory model of a DOS PC for the tests and the
+// Linux program.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screen/pc.h"
+
+namespace vpc {
+
+enum class Display {
+  ColourVga,   // mode 3, 80 x 25, display combination code 8
+  Monochrome,  // mode 7, 80 x 25, monochrome adapter (display code 1)
+};
+
+enum class PrinterState { Ready, Busy, OffLine, OutOfPaper, WriteFault, GeneralFailure };
+
+// Thrown by Terminate: the program has ended.
+struct Halted {
+  uint8_t ExitCode;
+};
+
+// Thrown when the program waits for a keystroke that no one will type.
+struct KeyboardStarved {};
+
+class VirtualPc;
+
+// Whoever drives the machine from outside: the terminal front end. Without
+// one, keystrokes come from the schedule and time passes only virtually.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The program waits for a keystroke and the ring is empty: deliver at
+  // least one with TypeKey (or throw).
+  virtual void WaitForKeystroke(VirtualPc& pc) = 0;
+  // The program pauses; the clock has to move on by milliseconds.
+  virtual void PassTime(VirtualPc& pc, uint16_t milliseconds) = 0;
+  // The program looks for a keystroke without waiting.
+  virtual void Poll(VirtualPc& pc) = 0;
+};
+
+struct ToneRecord {
+  uint64_t StartMs;
+  uint16_t Hertz;
+  uint64_t EndMs;  // 0 while still sounding
+};
+
+class VirtualPc : public pc::Machine {
+ public:
+  explicit VirtualPc(Display display = Display::ColourVga);
+  virtual ~VirtualPc();
+
+  // --- The screen.
+  Display DisplayKind() const;
+  uint16_t Cell(int col, int row) const;  // 1-based
+  uint8_t CharAt(int col, int row) const;
+  uint8_t AttrAt(int col, int row) const;
+  // `length` characters from (col, row), as code page 437 bytes.
+  std::string Text(int col, int row, int length) const;
+  std::string RowText(int row) const;  // the whole row
+  void SetCell(int col, int row, uint16_t cell);
+  void FillScreen(uint16_t cell);
+  bool Blinking() const;
+  int CursorColumn() const;  // 1-based screen position
+  int CursorRow() const;
+  bool CursorHidden() const;  // bit 5 of the start line
+  pc::DacColour Dac(uint8_t reg) const;
+  // Counts writes to video memory and cursor changes, for front ends that
+  // redraw only what changed.
+  uint64_t ScreenGeneration() const;
+
+  // --- The keyboard.
+  // Puts a keystroke into the BIOS ring as the keyboard interrupt would;
+  // false when the ring is full (the key is lost).
+  bool TypeKey(uint16_t keystroke);
+  // Keystrokes that arrive at a virtual time (milliseconds from power-on),
+  // fed into the ring as the clock passes them and as the ring has room.
+  void ScheduleKey(uint64_t atMs, uint16_t keystroke);
+  // Keystrokes that arrive as soon as the program wants them, in order.
+  void QueueKeystrokes(const std::vector<uint16_t>& keystrokes);
+  // The keystrokes waiting in the BIOS ring, head to tail.
+  std::vector<uint16_t> KeyboardRing() const;
+  size_t PendingScheduledKeys() const;
+
+  // --- The clock: virtual milliseconds since power-on.
+  uint64_t Now() const;
+  void AdvanceClock(uint64_t milliseconds);  // feeds scheduled keys that fall due
+  void SetTimeOfDay(pc::TimeOfDay time);
+  const std::vector<ToneRecord>& Tones() const;
+
+  // --- Drives, directories, command line.
+  void MapDrive(char letter, const std::filesystem::path& hostDirectory);
+  void SetCurrentDrive(char letter);
+  void SetCurrentDirectory(char letter, const std::string& dosDirectory);  // "\UTIL" or "\"
+  std::string CurrentDirectoryOf(char letter) const;  // "\UTIL"
+  char CurrentDriveLetter() const;
+  // The host file a DOS path names (drive letter, directories and name
+  // found without regard to case); nullopt when the drive is not mapped.
+  std::optional<std::filesystem::path> HostPath(const std::string& dosPath) const;
+  void SetCommandLine(const std::string& programPath, const std::string& tail);
+
+  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1.
+  void SetPrinterState(PrinterState state);
+  const std::string& PrinterOutput() const;
+
+  // --- Faults.
+  // Writes to disk files fail as a full disk once this many more bytes are written.
+  void FailWritesAfter(uint64_t bytes);
+  // Reads of files whose DOS name ends in this name (case ignored) fail.
+  void FailReadsOf(const std::string& fileName);
+  // Heap requests through nothrow new fail after this many more succeed
+  // (while this machine is bound).
+  void FailHeapAfter(uint64_t requests);
+  void ClearFaults();
+  uint64_t HeapRequests() const;
+
+  // --- The program's end.
+  std::optional<uint8_t> ExitCode() const;
+
+  void SetHost(Host* host);
+
+  // pc::Machine
+  uint16_t ReadCell(uint16_t index) override;
+  void WriteCell(uint16_t index, uint16_t cell) override;
+  uint8_t VideoMode() override;
+  uint8_t VideoColumns() override;
+  uint8_t VideoRows() override;
+  void SetCursorType(uint16_t startEnd) override;
+  void SetCursorPosition(uint16_t rowColumn) override;
+  uint16_t CursorPosition() override;
+  uint16_t CursorType() override;
+  void SetBlinking(bool blinking) override;
+  bool DisplayCombination(uint8_t& active, uint8_t& alternate) override;
+  bool EgaPresent() override;
+  pc::DacColour ReadDacRegister(uint8_t reg) override;
+  void WriteDacRegister(uint8_t reg, pc::DacColour colour) override;
+  uint16_t ReadKeystroke() override;
+  bool PeekKeystroke(uint16_t& keystroke) override;
+  uint16_t ReadBiosWord(uint16_t offset) override;
+  void WriteBiosWord(uint16_t offset, uint16_t value) override;
+  void CalibrateDelay() override;
+  void Delay(uint16_t milliseconds) override;
+  void SpeakerOn(uint16_t hertz) override;
+  void SpeakerOff() override;
+  uint16_t CreateFile(const char* path, uint16_t& handle) override;
+  uint16_t OpenFile(const char* path, uint8_t mode, uint16_t& handle) override;
+  uint16_t CloseFile(uint16_t handle) override;
+  uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) override;
+  uint16_t WriteFile(uint16_t handle, const void* buffer, uint16_t count,
+                     uint16_t& done) override;
+  uint16_t DeviceInformation(uint16_t handle, uint16_t& info) override;
+  uint16_t OutputStatus(uint16_t handle, uint8_t& status) override;
+  uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate) override;
+  void SelectDrive(uint8_t drive) override;
+  uint8_t CurrentDrive() override;
+  uint16_t ChangeDirectory(const char* path) override;
+  uint16_t CurrentDirectory(uint8_t drive, char* buffer) override;
+  pc::TimeOfDay Time() override;
+  uint8_t CommandTail(char* buffer, uint8_t capacity) override;
+  uint8_t ProgramPath(char* buffer, uint8_t capacity) override;
+  [[noreturn]] void Terminate(uint8_t exitCode) override;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// Runs `entry` on the machine: binds it, runs, and returns the exit code once
+// the program has ended (the machine keeps its end state).
+uint8_t RunOn(VirtualPc& machine, void (*entry)());
+
+// Keystroke words for the tests and the front end.
+namespace keys {
+constexpr uint16_t Char(uint8_t ch, uint8_t scan = 0) { return static_cast<uint16_t>(scan << 8 | ch); }
+constexpr uint16_t Extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+constexpr uint16_t Enter = 0x1C0D;
+constexpr uint16_t Esc = 0x011B;
+constexpr uint16_t Tab = 0x0F09;
+constexpr uint16_t ShiftTab = 0x0F00;
+constexpr uint16_t Backspace = 0x0E08;
+constexpr uint16_t Space = 0x3920;
+constexpr uint16_t Up = 0x4800;
+constexpr uint16_t Down = 0x5000;
+constexpr uint16_t Left = 0x4B00;
+constexpr uint16_t Right = 0x4D00;
+constexpr uint16_t Home = 0x4700;
+constexpr uint16_t End = 0x4F00;
+constexpr uint16_t PgUp = 0x4900;
+constexpr uint16_t PgDn = 0x5100;
+constexpr uint16_t Ins = 0x5200;
+constexpr uint16_t Del = 0x5300;
+constexpr uint16_t CtrlLeft = 0x7300;
+constexpr uint16_t CtrlRight = 0x7400;
+constexpr uint16_t CtrlHome = 0x7700;
+constexpr uint16_t CtrlEnd = 0x7500;
+constexpr uint16_t F(int n) { return static_cast<uint16_t>((n <= 10 ? 0x3A + n : 0x85 + n - 11) << 8); }
+constexpr uint16_t AltF10 = 0x7100;
+// The keystroke a printable character makes on a US keyboard (scan code
+// included where it matters; 0 elsewhere).
+uint16_t ForChar(uint8_t ch);
+// Alt+letter: character 0 and the letter's scan code.
+uint16_t Alt(char letter);
+}  // namespace keys
+
+}  // namespace vpc

@@ -1,0 +1,56 @@
+// Run-time services over the PC: command parameters, ending the program
+// with its shutdown chain, heap requests and the pseudo-random generator.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "screen/pstring.h"
+
+namespace rt {
+
+// Resets the run time's own state for a fresh program start.
+void StartRunTime();
+
+// Command parameters: the command tail split at blanks and tabs.
+uint16_t ParamCount();
+// Parameter index (1-based); 0 gives the full path of the program's own
+// executable file. An index past the last gives an empty string.
+String ParamStr(uint16_t index);
+
+// The shutdown chain: a step registers itself by remembering the current
+// head and making itself the head; when it runs it first puts the remembered
+// head back. Halt runs the head until the chain is empty.
+using ShutdownStep = void (*)();
+extern ShutdownStep ShutdownChain;
+
+// Ends the program: runs the shutdown chain, then terminates with exitCode.
+[[noreturn]] void Halt(uint8_t exitCode);
+
+// A fatal run-time failure: ends the program with the run-time error code.
+constexpr uint8_t HeapOverflowError = 203;
+[[noreturn]] void RunError(uint8_t errorCode);
+
+// Heap requests. Until NullOnHeapFailure is switched on, a request that
+// cannot be met is a fatal run-time failure; afterwards it yields null and
+// every caller checks.
+void SetNullOnHeapFailure(bool on);
+bool NullOnHeapFailure();
+// Applies the rule above to the result of a nothrow request.
+void* CheckedBlock(void* block);
+
+template <typename T>
+T* New() {
+  return static_cast<T*>(CheckedBlock(new (std::nothrow) T()));
+}
+template <typename T>
+T* NewArray(uint16_t count) {
+  return static_cast<T*>(CheckedBlock(new (std::nothrow) T[count]));
+}
+
+// The pseudo-random generator.
+void Randomize();                  // seeds it from the time of day
+uint16_t Random(uint16_t range);   // 0 to range - 1 (0 when range is 0)
+extern uint32_t RandSeed;
+
+}  // namespace rt

@@ -1,0 +1,43 @@
+// A fresh program on a fresh virtual PC, for tests of the program's units.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "host/vpc/virtual_pc.h"
+
+namespace testing_support {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // Drive C: is a fresh temporary directory; the program lies in C:\TOLKAR
+  // (host directory <root>/tolkar), C: is current with the root current.
+  ProgramTest();
+  ~ProgramTest() override;
+
+  // Host path of a file in the program directory.
+  std::filesystem::path ProgramFile(const std::string& name) const;
+  void WriteProgramFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadProgramFile(const std::string& name) const;
+
+  // Runs `body` on the machine after the program's start-up (StartLayers),
+  // as the program would: returns the exit code when the body ended the
+  // program, or nullopt when it returned.
+  std::optional<uint8_t> Run(const std::function<void()>& body);
+  // Runs the whole program with this command tail; returns the exit code.
+  uint8_t RunProgram(const std::string& commandTail);
+
+  // Keystrokes typed ahead (consumed as the program asks for them).
+  void Type(std::initializer_list<uint16_t> keystrokes);
+  void TypeText(const std::string& text);
+
+  vpc::VirtualPc machine;
+  std::filesystem::path root;        // host directory of drive C:
+  std::filesystem::path programDir;  // root / "tolkar"
+};
+
+}  // namespace testing_support
