@@ -38,9 +38,9 @@ void StartConsole();
 
 void SaveViewState(ViewState& view);
 void RestoreViewState(const ViewState& view);
-void SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name);
+// Reports every failure on row 1 itself; the result says whether the screen
+// was saved, for the callers that must not restore after a failed save.
+bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name);
 void RestoreScreen(rt::StrView name);
-// True when a screen of exactly this name is held.
-bool ScreenHeld(rt::StrView name);
 
 }  // namespace console

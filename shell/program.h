@@ -2,6 +2,7 @@
 #pragma once
 
 #include "screen/pstring.h"
+#include "screen/runtime.h"
 
 namespace shell {
 
@@ -16,6 +17,7 @@ struct ProgramState {
   rt::String ProgramVersion;
   rt::String ProgramDir;  // capitals, no trailing backslash
   uint16_t StartCursorShape = 0;
+  rt::ShutdownStep ShutdownBeforeMain = nullptr;  // head before MainShutdown
 };
 extern ProgramState Program;
 

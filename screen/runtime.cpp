@@ -1,0 +1,102 @@
+#include "screen/runtime.h"
+
+#include "screen/pc.h"
+
+namespace rt {
+
+ShutdownStep ShutdownChain = nullptr;
+uint32_t RandSeed = 0;
+
+namespace {
+
+bool nullOnHeapFailure = false;
+
+constexpr uint8_t TailCapacity = 128;
+
+bool IsSeparator(char ch) { return ch == ' ' || ch == '\t'; }
+
+// The command tail and where parameter `index` (1-based) starts in it.
+struct CommandTail {
+  char text[TailCapacity];
+  uint8_t length;
+
+  CommandTail() : text{}, length(pc::Pc().CommandTail(text, TailCapacity)) {}
+
+  // Finds parameter `index`: its start and length; false past the last.
+  bool Find(uint16_t index, uint8_t& start, uint8_t& count) const {
+    uint8_t pos = 0;
+    for (uint16_t n = 1;; ++n) {
+      while (pos < length && IsSeparator(text[pos])) ++pos;
+      if (pos >= length) return false;
+      uint8_t begin = pos;
+      while (pos < length && !IsSeparator(text[pos])) ++pos;
+      if (n == index) {
+        start = begin;
+        count = static_cast<uint8_t>(pos - begin);
+        return true;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void StartRunTime() {
+  ShutdownChain = nullptr;
+  nullOnHeapFailure = false;
+  RandSeed = 0;
+}
+
+uint16_t ParamCount() {
+  CommandTail tail;
+  uint16_t count = 0;
+  uint8_t start = 0, length = 0;
+  while (tail.Find(static_cast<uint16_t>(count + 1), start, length)) ++count;
+  return count;
+}
+
+String ParamStr(uint16_t index) {
+  String result;
+  if (index == 0) {
+    result.SetLength(pc::Pc().ProgramPath(result.Buffer(), String::MaxLength));
+    return result;
+  }
+  CommandTail tail;
+  uint8_t start = 0, length = 0;
+  if (tail.Find(index, start, length)) result = StrView(tail.text + start, length);
+  return result;
+}
+
+void Halt(uint8_t exitCode) {
+  while (ShutdownChain != nullptr) {
+    ShutdownStep step = ShutdownChain;
+    ShutdownChain = nullptr;
+    step();
+  }
+  pc::Pc().Terminate(exitCode);
+}
+
+void RunError(uint8_t errorCode) { Halt(errorCode); }
+
+void SetNullOnHeapFailure(bool on) { nullOnHeapFailure = on; }
+
+bool NullOnHeapFailure() { return nullOnHeapFailure; }
+
+void* CheckedBlock(void* block) {
+  if (block == nullptr && !nullOnHeapFailure) RunError(HeapOverflowError);
+  return block;
+}
+
+void Randomize() {
+  pc::TimeOfDay t = pc::Pc().Time();
+  RandSeed = static_cast<uint32_t>(t.Hour) << 24 | static_cast<uint32_t>(t.Minute) << 16 |
+             static_cast<uint32_t>(t.Second) << 8 | t.Hundredths;
+}
+
+uint16_t Random(uint16_t range) {
+  // Linear congruential generator; the high half of the seed is the value.
+  RandSeed = RandSeed * 134775813u + 1u;
+  return static_cast<uint16_t>((static_cast<uint32_t>(RandSeed >> 16) * range) >> 16);
+}
+
+}  // namespace rt

@@ -1,0 +1,86 @@
+#include "tests/fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/program.h"
+
+namespace testing_support {
+
+namespace {
+
+constexpr const char* ProgramPath = "C:\\TOLKAR\\TOLKAR.EXE";
+
+const std::function<void()>* runBody = nullptr;
+bool bodyReturned = false;
+
+void RunBodyAfterStartUp() {
+  shell::StartLayers();
+  (*runBody)();
+  bodyReturned = true;
+}
+
+std::filesystem::path MakeTemporaryRoot() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tolkar-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+ProgramTest::ProgramTest() : root(MakeTemporaryRoot()), programDir(root / "tolkar") {
+  std::filesystem::create_directories(programDir);
+  machine.MapDrive('C', root);
+  machine.SetCurrentDrive('C');
+  machine.SetCurrentDirectory('C', "\\");
+  machine.SetCommandLine(ProgramPath, "");
+}
+
+ProgramTest::~ProgramTest() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+std::filesystem::path ProgramTest::ProgramFile(const std::string& name) const {
+  return programDir / name;
+}
+
+void ProgramTest::WriteProgramFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(ProgramFile(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ProgramTest::ReadProgramFile(const std::string& name) const {
+  std::ifstream in(ProgramFile(name), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<uint8_t> ProgramTest::Run(const std::function<void()>& body) {
+  runBody = &body;
+  bodyReturned = false;
+  uint8_t code = vpc::RunOn(machine, RunBodyAfterStartUp);
+  runBody = nullptr;
+  if (bodyReturned) return std::nullopt;
+  return code;
+}
+
+uint8_t ProgramTest::RunProgram(const std::string& commandTail) {
+  machine.SetCommandLine(ProgramPath, commandTail);
+  return vpc::RunOn(machine, shell::ProgramEntry);
+}
+
+void ProgramTest::Type(std::initializer_list<uint16_t> keystrokes) {
+  machine.QueueKeystrokes(std::vector<uint16_t>(keystrokes));
+}
+
+void ProgramTest::TypeText(const std::string& text) {
+  std::vector<uint16_t> keystrokes;
+  for (unsigned char ch : text) keystrokes.push_back(vpc::keys::ForChar(ch));
+  machine.QueueKeystrokes(keystrokes);
+}
+
+}  // namespace testing_support
