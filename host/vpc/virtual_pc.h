@@ -71,6 +71,9 @@ class VirtualPc : public pc::Machine {
   int CursorRow() const;
   bool CursorHidden() const;  // bit 5 of the start line
   pc::DacColour Dac(uint8_t reg) const;
+  // The colour a text colour number (0-15) shows through the default
+  // attribute palette (6 -> DAC 14h, 8-15 -> DAC 38h-3Fh).
+  pc::DacColour TextColour(uint8_t colour) const;
   // Counts writes to video memory and cursor changes, for front ends that
   // redraw only what changed.
   uint64_t ScreenGeneration() const;
@@ -87,12 +90,17 @@ class VirtualPc : public pc::Machine {
   // The keystrokes waiting in the BIOS ring, head to tail.
   std::vector<uint16_t> KeyboardRing() const;
   size_t PendingScheduledKeys() const;
+  size_t PendingQueuedKeys() const;  // QueueKeystrokes keys not yet in the ring
 
   // --- The clock: virtual milliseconds since power-on.
   uint64_t Now() const;
   void AdvanceClock(uint64_t milliseconds);  // feeds scheduled keys that fall due
   void SetTimeOfDay(pc::TimeOfDay time);
   const std::vector<ToneRecord>& Tones() const;
+  bool SpeakerSounding() const;
+  // How often the program calibrated its delay loop (a no-op here: the
+  // virtual clock is exact).
+  uint64_t Calibrations() const;
 
   // --- Drives, directories, command line.
   void MapDrive(char letter, const std::filesystem::path& hostDirectory);
@@ -167,7 +175,16 @@ class VirtualPc : public pc::Machine {
   [[noreturn]] void Terminate(uint8_t exitCode) override;
 
  private:
+  friend uint8_t RunOn(VirtualPc& machine, void (*entry)());
+  // Moves due scheduled keystrokes into the ring as far as it has room.
+  void FeedDueKeys();
+  // Moves waiting QueueKeystrokes keystrokes into the ring, at most `count`.
+  void FeedQueuedKeys(size_t count);
+
+ public:
   struct State;
+
+ private:
   State* state_;
 };
 

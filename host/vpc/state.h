@@ -1,0 +1,107 @@
+// The virtual PC's state, shared by the files that implement it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/vpc/virtual_pc.h"
+
+namespace vpc {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+constexpr int ScreenCells = ScreenColumns * ScreenRows;
+constexpr size_t BiosDataSize = 256;
+
+// BIOS data area offsets that the video model keeps up to date.
+constexpr uint16_t BiosVideoMode = 0x49;       // byte
+constexpr uint16_t BiosVideoColumns = 0x4A;    // word
+constexpr uint16_t BiosCursorPosition = 0x50;  // word, page 0: row high, column low
+constexpr uint16_t BiosCursorType = 0x60;      // word: start line high, end line low
+constexpr uint16_t BiosCrtcPort = 0x63;        // word
+constexpr uint16_t BiosModeControl = 0x65;     // byte; bit 5 = blinking
+constexpr uint16_t BiosRowsLessOne = 0x84;     // byte
+constexpr uint8_t BlinkBit = 0x20;
+
+// An open file or device that one or more handles refer to.
+struct DosFile {
+  enum class Kind { Console, Aux, Printer, Disk };
+  Kind kind = Kind::Disk;
+  int fd = -1;               // disk files: the host descriptor
+  uint8_t access = 0;        // pc::OpenForReading / Writing / ReadWrite
+  uint8_t drive = 0;         // 0 = A:
+  std::string dosPath;       // full DOS path, "C:\UTIL\X.TXT"
+  bool written = false;      // disk files: written since opened
+  ~DosFile();
+};
+
+struct VirtualPc::State {
+  explicit State(Display d);
+
+  Display display;
+
+  // Video.
+  std::array<uint16_t, ScreenCells> cells{};
+  std::array<pc::DacColour, 256> dac{};
+  uint64_t generation = 0;
+
+  // BIOS data area (segment 0040h).
+  std::array<uint8_t, BiosDataSize> bda{};
+
+  // Keyboard sources outside the ring.
+  std::multimap<uint64_t, uint16_t> scheduled;  // by virtual time
+  std::vector<uint16_t> queued;                 // typed on demand, in order
+  size_t queuedNext = 0;
+
+  // Clock and speaker.
+  uint64_t nowMs = 0;
+  uint64_t dayStartMs = 8ull * 3600 * 1000;  // time of day at power-on
+  std::vector<ToneRecord> tones;
+  bool sounding = false;
+  uint64_t calibrations = 0;
+
+  // Drives and directories. Directories are kept as "UTIL\SUB" (no drive,
+  // no leading backslash; empty for the root).
+  std::array<std::optional<std::filesystem::path>, 26> drives;
+  std::array<std::string, 26> currentDir;
+  uint8_t currentDrive = 2;  // C:
+
+  // Handles: index = DOS handle; null = free.
+  std::vector<std::shared_ptr<DosFile>> handles;
+
+  // Command line.
+  std::string programPath;
+  std::string commandTail;
+
+  // Printer.
+  PrinterState printerState = PrinterState::Ready;
+  std::string printerOutput;
+
+  // Faults.
+  std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
+  std::optional<std::string> failingReadName;
+
+  std::optional<uint8_t> exitCode;
+  Host* host = nullptr;
+
+  uint16_t Word(uint16_t offset) const;
+  void SetWord(uint16_t offset, uint16_t value);
+};
+
+// Heap fault injection (heap_fault.cpp): every live machine is registered
+// so that the replaced nothrow operator new can tell whether the bound
+// machine is one of them.
+namespace heap {
+void Register(VirtualPc* machine);
+void Unregister(VirtualPc* machine);
+void Arm(VirtualPc* machine, std::optional<uint64_t> allowedRequests);
+uint64_t Requests(const VirtualPc* machine);
+}  // namespace heap
+
+}  // namespace vpc

@@ -1,0 +1,334 @@
+// The virtual PC: construction, video, BIOS data area, clock, speaker,
+// command line and the program's end.
+#include "host/vpc/virtual_pc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/vpc/state.h"
+
+namespace vpc {
+
+namespace {
+
+constexpr uint16_t BlankCell = 0x0720;
+constexpr uint16_t ColourCursor = 0x0607;
+constexpr uint16_t MonoCursor = 0x0B0C;
+constexpr uint8_t HiddenCursorBit = 0x20;  // in the start line
+constexpr uint8_t ColourModeControl = 0x29;  // mode 3, blinking on
+constexpr uint8_t MonoModeControl = 0x29;    // mode 7, blinking on
+constexpr uint64_t MsPerDay = 24ull * 3600 * 1000;
+
+// The 64-colour set the BIOS loads into DAC registers 0-3Fh in the text
+// modes: bits 0-2 add two thirds of blue, green and red, bits 3-5 one third.
+pc::DacColour TextModeDac(uint8_t reg) {
+  auto level = [reg](int twoThirdsBit, int oneThirdBit) {
+    return static_cast<uint8_t>((reg >> twoThirdsBit & 1) * 42 + (reg >> oneThirdBit & 1) * 21);
+  };
+  return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+// The DAC register that the default attribute palette gives a text colour.
+uint8_t DacRegisterOfColour(uint8_t colour) {
+  colour &= 0x0F;
+  if (colour == 6) return 0x14;
+  if (colour >= 8) return static_cast<uint8_t>(0x38 + colour - 8);
+  return colour;
+}
+
+size_t IndexOf(int col, int row) {
+  return static_cast<size_t>((row - 1) * ScreenColumns + (col - 1));
+}
+
+bool OnScreen(int col, int row) {
+  return col >= 1 && col <= ScreenColumns && row >= 1 && row <= ScreenRows;
+}
+
+uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
+  size_t length = std::min<size_t>(text.size(), capacity);
+  std::memcpy(buffer, text.data(), length);
+  if (length < capacity) buffer[length] = '\0';
+  return static_cast<uint8_t>(length);
+}
+
+}  // namespace
+
+VirtualPc::State::State(Display d) : display(d) {
+  cells.fill(BlankCell);
+  for (int reg = 0; reg < 64; ++reg) dac[reg] = TextModeDac(static_cast<uint8_t>(reg));
+  bool mono = d == Display::Monochrome;
+  bda[BiosVideoMode] = mono ? 7 : 3;
+  SetWord(BiosVideoColumns, ScreenColumns);
+  SetWord(BiosCursorPosition, 0);
+  SetWord(BiosCursorType, mono ? MonoCursor : ColourCursor);
+  SetWord(BiosCrtcPort, mono ? 0x3B4 : 0x3D4);
+  bda[BiosModeControl] = mono ? MonoModeControl : ColourModeControl;
+  bda[BiosRowsLessOne] = ScreenRows - 1;
+  SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
+  SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
+}
+
+uint16_t VirtualPc::State::Word(uint16_t offset) const {
+  if (offset + 1u >= BiosDataSize) return 0;
+  return static_cast<uint16_t>(bda[offset] | bda[offset + 1] << 8);
+}
+
+void VirtualPc::State::SetWord(uint16_t offset, uint16_t value) {
+  if (offset + 1u >= BiosDataSize) return;
+  bda[offset] = static_cast<uint8_t>(value);
+  bda[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+VirtualPc::VirtualPc(Display display) : state_(new State(display)) {
+  state_->handles.resize(5);
+  auto device = [](DosFile::Kind kind) {
+    auto file = std::make_shared<DosFile>();
+    file->kind = kind;
+    file->access = pc::OpenForReadWrite;
+    return file;
+  };
+  auto console = device(DosFile::Kind::Console);
+  state_->handles[0] = console;
+  state_->handles[1] = console;
+  state_->handles[2] = console;
+  state_->handles[3] = device(DosFile::Kind::Aux);
+  state_->handles[pc::StdPrinterHandle] = device(DosFile::Kind::Printer);
+  heap::Register(this);
+}
+
+VirtualPc::~VirtualPc() {
+  heap::Unregister(this);
+  delete state_;
+}
+
+// --- The screen.
+
+Display VirtualPc::DisplayKind() const { return state_->display; }
+
+uint16_t VirtualPc::Cell(int col, int row) const {
+  return OnScreen(col, row) ? state_->cells[IndexOf(col, row)] : 0;
+}
+
+uint8_t VirtualPc::CharAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row)); }
+
+uint8_t VirtualPc::AttrAt(int col, int row) const {
+  return static_cast<uint8_t>(Cell(col, row) >> 8);
+}
+
+std::string VirtualPc::Text(int col, int row, int length) const {
+  std::string text;
+  for (int i = 0; i < length && OnScreen(col + i, row); ++i)
+    text += static_cast<char>(CharAt(col + i, row));
+  return text;
+}
+
+std::string VirtualPc::RowText(int row) const { return Text(1, row, ScreenColumns); }
+
+void VirtualPc::SetCell(int col, int row, uint16_t cell) {
+  if (!OnScreen(col, row)) return;
+  state_->cells[IndexOf(col, row)] = cell;
+  ++state_->generation;
+}
+
+void VirtualPc::FillScreen(uint16_t cell) {
+  state_->cells.fill(cell);
+  ++state_->generation;
+}
+
+bool VirtualPc::Blinking() const { return (state_->bda[BiosModeControl] & BlinkBit) != 0; }
+
+int VirtualPc::CursorColumn() const { return (state_->Word(BiosCursorPosition) & 0xFF) + 1; }
+
+int VirtualPc::CursorRow() const { return (state_->Word(BiosCursorPosition) >> 8) + 1; }
+
+bool VirtualPc::CursorHidden() const {
+  return ((state_->Word(BiosCursorType) >> 8) & HiddenCursorBit) != 0;
+}
+
+pc::DacColour VirtualPc::Dac(uint8_t reg) const { return state_->dac[reg]; }
+
+pc::DacColour VirtualPc::TextColour(uint8_t colour) const {
+  return state_->dac[DacRegisterOfColour(colour)];
+}
+
+uint64_t VirtualPc::ScreenGeneration() const { return state_->generation; }
+
+// --- Video services.
+
+uint16_t VirtualPc::ReadCell(uint16_t index) {
+  return index < ScreenCells ? state_->cells[index] : 0;
+}
+
+void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
+  if (index >= ScreenCells) return;
+  state_->cells[index] = cell;
+  ++state_->generation;
+}
+
+uint8_t VirtualPc::VideoMode() { return state_->bda[BiosVideoMode]; }
+
+uint8_t VirtualPc::VideoColumns() { return static_cast<uint8_t>(state_->Word(BiosVideoColumns)); }
+
+uint8_t VirtualPc::VideoRows() { return static_cast<uint8_t>(state_->bda[BiosRowsLessOne] + 1); }
+
+void VirtualPc::SetCursorType(uint16_t startEnd) {
+  state_->SetWord(BiosCursorType, startEnd);
+  ++state_->generation;
+}
+
+void VirtualPc::SetCursorPosition(uint16_t rowColumn) {
+  state_->SetWord(BiosCursorPosition, rowColumn);
+  ++state_->generation;
+}
+
+uint16_t VirtualPc::CursorPosition() { return state_->Word(BiosCursorPosition); }
+
+uint16_t VirtualPc::CursorType() { return state_->Word(BiosCursorType); }
+
+void VirtualPc::SetBlinking(bool blinking) {
+  uint8_t& control = state_->bda[BiosModeControl];
+  control = static_cast<uint8_t>(blinking ? control | BlinkBit : control & ~BlinkBit);
+  ++state_->generation;
+}
+
+bool VirtualPc::DisplayCombination(uint8_t& active, uint8_t& alternate) {
+  active = state_->display == Display::Monochrome ? 1 : 8;
+  alternate = 0;
+  return true;
+}
+
+bool VirtualPc::EgaPresent() { return state_->display == Display::ColourVga; }
+
+pc::DacColour VirtualPc::ReadDacRegister(uint8_t reg) { return state_->dac[reg]; }
+
+void VirtualPc::WriteDacRegister(uint8_t reg, pc::DacColour colour) {
+  state_->dac[reg] = {static_cast<uint8_t>(colour.Red & 0x3F),
+                      static_cast<uint8_t>(colour.Green & 0x3F),
+                      static_cast<uint8_t>(colour.Blue & 0x3F)};
+  ++state_->generation;
+}
+
+// --- BIOS data area.
+
+uint16_t VirtualPc::ReadBiosWord(uint16_t offset) { return state_->Word(offset); }
+
+void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
+  state_->SetWord(offset, value);
+  if (offset >= BiosVideoMode && offset <= BiosModeControl) ++state_->generation;
+}
+
+// --- Clock and speaker.
+
+namespace {
+
+// BIOS timer ticks (1193180 / 65536 per second) since midnight.
+uint32_t TicksSinceMidnight(uint64_t msOfDay) {
+  return static_cast<uint32_t>(msOfDay * 1193180 / 65536 / 1000);
+}
+
+}  // namespace
+
+uint64_t VirtualPc::Now() const { return state_->nowMs; }
+
+void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) {
+  uint64_t msOfDay = ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 +
+                     time.Hundredths * 10ull;
+  state_->dayStartMs = (msOfDay + MsPerDay - state_->nowMs % MsPerDay) % MsPerDay;
+  uint32_t ticks = TicksSinceMidnight(msOfDay % MsPerDay);
+  state_->SetWord(pc::BiosTimerTicks, static_cast<uint16_t>(ticks));
+  state_->SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
+}
+
+void VirtualPc::AdvanceClock(uint64_t milliseconds) {
+  state_->nowMs += milliseconds;
+  uint32_t ticks = TicksSinceMidnight((state_->dayStartMs + state_->nowMs) % MsPerDay);
+  state_->SetWord(pc::BiosTimerTicks, static_cast<uint16_t>(ticks));
+  state_->SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
+  FeedDueKeys();
+}
+
+pc::TimeOfDay VirtualPc::Time() {
+  uint64_t ms = (state_->dayStartMs + state_->nowMs) % MsPerDay;
+  return {static_cast<uint8_t>(ms / 3600000), static_cast<uint8_t>(ms / 60000 % 60),
+          static_cast<uint8_t>(ms / 1000 % 60), static_cast<uint8_t>(ms / 10 % 100)};
+}
+
+// The clock is exact: there is nothing to measure.
+void VirtualPc::CalibrateDelay() { ++state_->calibrations; }
+
+uint64_t VirtualPc::Calibrations() const { return state_->calibrations; }
+
+void VirtualPc::Delay(uint16_t milliseconds) {
+  if (state_->host)
+    state_->host->PassTime(*this, milliseconds);
+  else
+    AdvanceClock(milliseconds);
+}
+
+void VirtualPc::SpeakerOn(uint16_t hertz) {
+  SpeakerOff();
+  state_->tones.push_back({state_->nowMs, hertz, 0});
+  state_->sounding = true;
+}
+
+void VirtualPc::SpeakerOff() {
+  if (!state_->sounding) return;
+  state_->tones.back().EndMs = state_->nowMs;
+  state_->sounding = false;
+}
+
+const std::vector<ToneRecord>& VirtualPc::Tones() const { return state_->tones; }
+
+bool VirtualPc::SpeakerSounding() const { return state_->sounding; }
+
+// --- Command line.
+
+void VirtualPc::SetCommandLine(const std::string& programPath, const std::string& tail) {
+  state_->programPath = programPath;
+  state_->commandTail = tail.substr(0, 127);
+}
+
+uint8_t VirtualPc::CommandTail(char* buffer, uint8_t capacity) {
+  return CopyOut(state_->commandTail, buffer, capacity);
+}
+
+uint8_t VirtualPc::ProgramPath(char* buffer, uint8_t capacity) {
+  return CopyOut(state_->programPath, buffer, capacity);
+}
+
+// --- The program's end.
+
+std::optional<uint8_t> VirtualPc::ExitCode() const { return state_->exitCode; }
+
+void VirtualPc::Terminate(uint8_t exitCode) {
+  state_->exitCode = exitCode;
+  throw Halted{exitCode};
+}
+
+void VirtualPc::SetHost(Host* host) { state_->host = host; }
+
+namespace {
+
+// Keeps the machine bound for as long as the program runs.
+class Binding {
+ public:
+  explicit Binding(VirtualPc& machine) { pc::BindMachine(&machine); }
+  ~Binding() { pc::BindMachine(nullptr); }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+};
+
+}  // namespace
+
+uint8_t RunOn(VirtualPc& machine, void (*entry)()) {
+  Binding binding(machine);
+  try {
+    entry();
+  } catch (const Halted& halted) {
+    return halted.ExitCode;
+  }
+  machine.state_->exitCode = 0;
+  return 0;
+}
+
+}  // namespace vpc
