@@ -115,7 +115,9 @@ uint16_t VirtualPc::ReadKeystroke() {
       throw KeyboardStarved{};
     }
   }
-  return ring.Take();
+  uint16_t keystroke = ring.Take();
+  FeedDueKeys();
+  return keystroke;
 }
 
 bool VirtualPc::PeekKeystroke(uint16_t& keystroke) {
