@@ -1,0 +1,29 @@
+#include "host/terminal/logic/host_paths.h"
+
+namespace term {
+
+std::string DosPathOf(const std::string& hostPath) {
+  std::string dosPath;
+  bool afterSeparator = false;
+  for (char ch : hostPath) {
+    if (ch == '/') {
+      afterSeparator = true;
+      continue;
+    }
+    if (afterSeparator || dosPath.empty()) dosPath += '\\';
+    afterSeparator = false;
+    dosPath += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  return dosPath.empty() ? "\\" : dosPath;
+}
+
+std::string CommandTailOf(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += arguments[i];
+  }
+  return tail;
+}
+
+}  // namespace term

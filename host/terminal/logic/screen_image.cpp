@@ -1,0 +1,86 @@
+#include "host/terminal/logic/screen_image.h"
+
+#include <algorithm>
+
+#include "host/terminal/logic/cp437.h"
+#include "host/vpc/virtual_pc.h"
+
+namespace term {
+namespace {
+
+bool IsBlankGlyph(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
+
+// A cell that shows nothing but the background of normal text.
+bool IsPlain(uint16_t cell, const StyleRules& rules, const CellStyle& normal) {
+  CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
+  if (style.Invisible) return true;
+  return IsBlankGlyph(static_cast<uint8_t>(cell)) && !style.Reverse && !style.Underline &&
+         style.Background == normal.Background;
+}
+
+bool CursorOnScreen(const ScreenImage& screen) {
+  return screen.CursorColumn >= 1 && screen.CursorColumn <= ScreenColumns &&
+         screen.CursorRow >= 1 && screen.CursorRow <= ScreenRows;
+}
+
+}  // namespace
+
+ScreenImage CaptureScreen(const vpc::VirtualPc& machine) {
+  ScreenImage image;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      image.Cells[(row - 1) * ScreenColumns + column - 1] = machine.Cell(column, row);
+    }
+  }
+  image.CursorColumn = machine.CursorColumn();
+  image.CursorRow = machine.CursorRow();
+  return image;
+}
+
+std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules) {
+  // Normal text (07h) is printed in the terminal's own colours.
+  const CellStyle normal = rules.StyleOf(0x07);
+  const std::string defaults = "\033[0m";
+  std::vector<int> rowLengths(ScreenRows + 1, 0);
+  int lastRow = CursorOnScreen(screen) ? screen.CursorRow : 0;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = ScreenColumns; column >= 1; --column) {
+      if (!IsPlain(screen.At(column, row), rules, normal)) {
+        rowLengths[row] = column;
+        lastRow = std::max(lastRow, row);
+        break;
+      }
+    }
+  }
+
+  std::string out;
+  for (int row = 1; row <= lastRow; ++row) {
+    if (row > 1) out += "\r\n";
+    std::string current = defaults;
+    out += current;
+    for (int column = 1; column <= rowLengths[row]; ++column) {
+      uint16_t cell = screen.At(column, row);
+      CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
+      bool plain = IsPlain(cell, rules, normal) || style == normal;
+      std::string sgr = plain ? defaults : SgrFor(style);
+      if (sgr != current) {
+        out += sgr;
+        current = sgr;
+      }
+      AppendUtf8(out, style.Invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell)));
+    }
+    if (current != defaults) out += defaults;
+    out += "\033[K";
+  }
+
+  if (!CursorOnScreen(screen)) {
+    if (lastRow > 0) out += "\r\n";
+    return out;
+  }
+  if (lastRow > screen.CursorRow) out += "\033[" + std::to_string(lastRow - screen.CursorRow) + "A";
+  out += '\r';
+  if (screen.CursorColumn > 1) out += "\033[" + std::to_string(screen.CursorColumn - 1) + "C";
+  return out;
+}
+
+}  // namespace term

@@ -1,0 +1,39 @@
+// A copy of the virtual screen, and what the terminal keeps of it after the
+// program has ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/terminal/logic/style.h"
+
+namespace vpc {
+class VirtualPc;
+}
+
+namespace term {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+
+struct ScreenImage {
+  std::vector<uint16_t> Cells = std::vector<uint16_t>(ScreenColumns * ScreenRows, 0x0720);
+  int CursorColumn = 1;  // 1-based, as the virtual PC counts
+  int CursorRow = 1;
+
+  uint16_t At(int column, int row) const { return Cells[(row - 1) * ScreenColumns + column - 1]; }
+  // Same cells and the cursor in the same place.
+  bool operator==(const ScreenImage&) const = default;
+};
+
+ScreenImage CaptureScreen(const vpc::VirtualPc& machine);
+
+// The screen as text for the terminal's normal screen, printed from where
+// its cursor stands: one line per row up to the last row that shows
+// anything (or the cursor's row), colours as SGR sequences, glyphs as UTF-8,
+// blanks that look like the terminal's own background trimmed at the end
+// of a row; the cursor is left where the virtual cursor stands.
+std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules);
+
+}  // namespace term

@@ -1,0 +1,118 @@
+#include "host/terminal/logic/style.h"
+
+#include <cstdlib>
+
+namespace term {
+namespace {
+
+// ANSI colour numbers of PC colours 0 to 7: black, blue, green, cyan, red,
+// magenta, brown (yellow), light grey.
+constexpr std::array<int, 8> AnsiOfPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+CellStyle ColourStyle(uint8_t attr, const StyleRules& rules) {
+  CellStyle style;
+  int foreground = attr & 0x0F;
+  int background = rules.Blinking ? (attr >> 4) & 0x07 : attr >> 4;
+  style.Foreground = rules.Palette[foreground];
+  style.Background = rules.Palette[background];
+  style.Bold = rules.Depth == ColourDepth::Eight && foreground >= 8;
+  style.Blink = rules.Blinking && (attr & 0x80) != 0;
+  return style;
+}
+
+// A monochrome display: black on black is invisible, black on light grey is
+// reverse video, blue (1) underlines; intensity and blinking as usual.
+CellStyle MonochromeStyle(uint8_t attr, bool blinking) {
+  CellStyle style;
+  uint8_t colours = attr & 0x77;
+  if (colours == 0x00) {
+    style.Invisible = true;
+    return style;
+  }
+  style.Reverse = colours == 0x70;
+  style.Underline = colours == 0x01;
+  style.Bold = (attr & 0x08) != 0;
+  style.Blink = blinking && (attr & 0x80) != 0;
+  return style;
+}
+
+int Scale(uint8_t sixBits) { return sixBits * 255 / 63; }
+
+int SquaredDistance(int r1, int g1, int b1, int r2, int g2, int b2) {
+  return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+}
+
+void AppendColour(std::string& out, int colour, int base, int brightBase, int extended) {
+  if (colour < 0) return;
+  out += ';';
+  if (colour < 8) out += std::to_string(base + colour);
+  else if (colour < 16) out += std::to_string(brightBase + colour - 8);
+  else out += std::to_string(extended) + ";5;" + std::to_string(colour);
+}
+
+}  // namespace
+
+TerminalPalette StandardPalette(ColourDepth depth) {
+  TerminalPalette palette{};
+  for (int colour = 0; colour < 16; ++colour) {
+    int ansi = AnsiOfPcColour[colour & 7];
+    palette[colour] = colour >= 8 && depth != ColourDepth::Eight ? ansi + 8 : ansi;
+  }
+  return palette;
+}
+
+int NearestOf256(pc::DacColour colour) {
+  int red = Scale(colour.Red), green = Scale(colour.Green), blue = Scale(colour.Blue);
+  constexpr std::array<int, 6> cubeLevels = {0, 95, 135, 175, 215, 255};
+  auto nearestLevel = [&](int value) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(cubeLevels[i] - value) < std::abs(cubeLevels[best] - value)) best = i;
+    }
+    return best;
+  };
+  int r = nearestLevel(red), g = nearestLevel(green), b = nearestLevel(blue);
+  int best = 16 + 36 * r + 6 * g + b;
+  int bestDistance = SquaredDistance(red, green, blue, cubeLevels[r], cubeLevels[g], cubeLevels[b]);
+  for (int grey = 0; grey < 24; ++grey) {
+    int level = 8 + 10 * grey;
+    int distance = SquaredDistance(red, green, blue, level, level, level);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = 232 + grey;
+    }
+  }
+  return best;
+}
+
+TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& now,
+                           const TextColourShades& atPowerOn) {
+  TerminalPalette palette = StandardPalette(depth);
+  if (depth != ColourDepth::Full256) return palette;
+  for (int colour = 0; colour < 16; ++colour) {
+    const pc::DacColour& shade = now[colour];
+    const pc::DacColour& original = atPowerOn[colour];
+    if (shade.Red != original.Red || shade.Green != original.Green || shade.Blue != original.Blue) {
+      palette[colour] = NearestOf256(shade);
+    }
+  }
+  return palette;
+}
+
+CellStyle StyleRules::StyleOf(uint8_t attr) const {
+  return Monochrome ? MonochromeStyle(attr, Blinking) : ColourStyle(attr, *this);
+}
+
+std::string SgrFor(const CellStyle& style) {
+  std::string out = "\033[0";
+  if (style.Bold) out += ";1";
+  if (style.Underline) out += ";4";
+  if (style.Blink) out += ";5";
+  if (style.Reverse) out += ";7";
+  AppendColour(out, style.Foreground, 30, 90, 38);
+  AppendColour(out, style.Background, 40, 100, 48);
+  out += 'm';
+  return out;
+}
+
+}  // namespace term

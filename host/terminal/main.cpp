@@ -1,0 +1,104 @@
+// tolkar for Linux: the program on the virtual PC, shown in the terminal.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/terminal/curses_display.h"
+#include "host/terminal/logic/host_paths.h"
+#include "host/terminal/logic/screen_image.h"
+#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_input.h"
+#include "host/vpc/virtual_pc.h"
+#include "shell/program.h"
+
+namespace {
+
+// The glyphs need a UTF-8 locale; a terminal set to anything else is
+// assumed to speak UTF-8 all the same.
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+std::string OwnExecutable(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) path = std::filesystem::absolute(argv0, error);
+  return path.lexically_normal().string();
+}
+
+pc::TimeOfDay HostTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+          static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_nsec / 10000000)};
+}
+
+// Drive C: is the host's root, current, with the host's working directory.
+void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv) {
+  machine.MapDrive(term::HostRootDrive, "/");
+  machine.SetCurrentDrive(term::HostRootDrive);
+  std::error_code error;
+  std::filesystem::path workingDirectory = std::filesystem::current_path(error);
+  machine.SetCurrentDirectory(term::HostRootDrive,
+                              error ? "\\" : term::DosPathOf(workingDirectory.string()));
+  std::string programPath = std::string(1, term::HostRootDrive) + ":" +
+                            term::DosPathOf(OwnExecutable(argv[0]));
+  machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
+  machine.SetTimeOfDay(HostTimeOfDay());
+}
+
+int Run(int argc, char** argv) {
+  term::CursesDisplay display;
+  std::string reason;
+  if (!display.Open(reason)) {
+    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    return 1;
+  }
+  vpc::VirtualPc machine(display.HasColours() ? vpc::Display::ColourVga : vpc::Display::Monochrome);
+  SetUpMachine(machine, argc, argv);
+  display.PowerOn(machine);
+  const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
+
+  term::TerminalInput input;
+  input.Open();
+  term::TerminalHost host(display, input);
+  machine.SetHost(&host);
+  uint8_t exitCode = vpc::RunOn(machine, shell::ProgramEntry);
+  machine.SetHost(nullptr);
+
+  // A program that left the screen as it found it leaves the terminal as
+  // it was; otherwise the terminal keeps what the program left.
+  const term::ScreenImage endScreen = term::CaptureScreen(machine);
+  const term::StyleRules rules = display.RulesFor(machine);
+  display.Close();
+  if (!(endScreen == powerOnScreen)) {
+    std::fputs(term::EndScreenText(endScreen, rules).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  UseUtf8Locale();
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+  }
+  return 1;
+}
