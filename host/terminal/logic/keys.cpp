@@ -171,6 +171,12 @@ uint16_t KeystrokeForCharacter(char32_t ch) {
 }
 
 void KeyDecoder::Character(char32_t ch) {
+  if (discarding_) {
+    // The rest of an overlong sequence, up to and with its final character.
+    if (ch >= 0x20 && ch <= 0x3F) return;
+    discarding_ = false;
+    if (ch >= 0x40 && ch <= 0x7E) return;
+  }
   if (pending_.empty() && ch != Escape) {
     Emit(KeystrokeForCharacter(ch));
     return;
@@ -192,6 +198,7 @@ void KeyDecoder::Key(const TerminalKey& key) {
 }
 
 void KeyDecoder::EndOfInput() {
+  discarding_ = false;
   if (pending_.empty()) return;
   size_t escapes = pending_.size() > 1 && pending_[1] == Escape ? 2 : 1;
   if (pending_.size() == escapes) {
@@ -253,7 +260,10 @@ void KeyDecoder::DecodeCsi() {
   if (body.empty()) return;
   char32_t last = body.back();
   if (last >= 0x20 && last <= 0x3F) {
-    if (pending_.size() > LongestSequence) pending_.clear();
+    if (pending_.size() > LongestSequence) {
+      pending_.clear();
+      discarding_ = true;
+    }
     return;  // parameters go on
   }
   pending_.clear();

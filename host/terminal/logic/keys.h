@@ -54,6 +54,7 @@ class KeyDecoder {
   void DecodeSs3();
 
   std::u32string pending_;  // starts with ESC while a sequence is open
+  bool discarding_ = false;  // inside a sequence too long to be a key
   std::vector<uint16_t> keystrokes_;
 };
 

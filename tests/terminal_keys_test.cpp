@@ -1,0 +1,142 @@
+// Terminal input turned into BIOS keystrokes: keys the terminal library
+// names, characters, and the escape sequences put together by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/terminal/logic/keys.h"
+
+namespace {
+
+using term::AltModifier;
+using term::CtrlModifier;
+using term::KeyDecoder;
+using term::NamedKey;
+using term::ShiftModifier;
+using term::TerminalKey;
+
+std::vector<uint16_t> Decode(const std::u32string& input) {
+  KeyDecoder decoder;
+  for (char32_t ch : input) decoder.Character(ch);
+  decoder.EndOfInput();
+  return decoder.TakeKeystrokes();
+}
+
+struct SequenceCase {
+  const char* Name;
+  std::u32string Input;
+  std::vector<uint16_t> Keystrokes;
+};
+
+TEST(TerminalKeys, SequencesAndCharactersMakeBiosKeystrokes) {
+  const std::vector<SequenceCase> cases = {
+      {"bare Esc", U"\x1b", {0x011B}},
+      {"two Esc", U"\x1b\x1b", {0x011B, 0x011B}},
+      {"Alt+R", U"\x1br", {0x1300}},
+      {"Alt+G capital", U"\x1bG", {0x2200}},
+      {"Alt+B", U"\x1b" U"b", {0x3000}},
+      {"Alt+1", U"\x1b" U"1", {0x7800}},
+      {"Alt+0", U"\x1b" U"0", {0x8100}},
+      {"Esc then comma", U"\x1b,", {0x011B, 0x332C}},
+      {"Ctrl+Left", U"\x1b[1;5D", {0x7300}},
+      {"Ctrl+Right", U"\x1b[1;5C", {0x7400}},
+      {"Ctrl+Home", U"\x1b[1;5H", {0x7700}},
+      {"Ctrl+End", U"\x1b[1;5F", {0x7500}},
+      {"rxvt Ctrl+Left", U"\x1bOd", {0x7300}},
+      {"rxvt Ctrl+End", U"\x1b[8^", {0x7500}},
+      {"Shift+Up is Up", U"\x1b[1;2A", {0x4800}},
+      {"SS3 Down", U"\x1bOB", {0x5000}},
+      {"CSI Left", U"\x1b[D", {0x4B00}},
+      {"Home and End", U"\x1b[H\x1b[F\x1b[1~\x1b[4~", {0x4700, 0x4F00, 0x4700, 0x4F00}},
+      {"PgUp PgDn Ins Del", U"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0x4900, 0x5100, 0x5200, 0x5300}},
+      {"F1 both ways", U"\x1bOP\x1b[11~", {0x3B00, 0x3B00}},
+      {"F10", U"\x1b[21~", {0x4400}},
+      {"Alt+F10", U"\x1b[21;3~", {0x7100}},
+      {"Shift+F1", U"\x1b[1;2P", {0x5400}},
+      {"F12", U"\x1b[24~", {0x8600}},
+      {"Shift+Tab", U"\x1b[Z", {0x0F00}},
+      {"Alt+Left as ESC ESC", U"\x1b\x1b[D", {0x9B00}},
+      {"keypad Enter and digit", U"\x1bOM\x1bOq", {0x1C0D, 0x0231}},
+      {"sequence then text", U"\x1b[Ax", {0x4800, 0x2D78}},
+      {"terminal replies ignored", U"\x1b[?1;2c\x1b[I", {}},
+      {"unfinished sequence dropped", U"\x1b[1;5", {}},
+      {"ESC O alone is Alt+O", U"\x1bO", {0x1800}},
+      {"control character breaks a sequence", U"\x1b[1\x03", {0x2E03}},
+      {"Enter Tab Backspace", U"\r\t\x7f\x08", {0x1C0D, 0x0F09, 0x0E08, 0x0E08}},
+      {"letters and digits", U"aA1 ", {0x1E61, 0x1E41, 0x0231, 0x3920}},
+      {"Ctrl+A and Ctrl+Z", U"\x01\x1a", {0x1E01, 0x2C1A}},
+      {"code page 437 letters", U"é½", {0x0082, 0x00AB}},
+      {"CP437 pictures", U"☺⌂", {0x0001, 0x007F}},
+      {"no CP437 form", U"€", {}},
+  };
+  for (const SequenceCase& c : cases) {
+    EXPECT_EQ(Decode(c.Input), c.Keystrokes) << c.Name;
+  }
+}
+
+TEST(TerminalKeys, AnOverlongSequenceIsDropped) {
+  std::u32string input = U"\x1b[";
+  input += std::u32string(40, U'1');
+  input += U"~a";
+  EXPECT_EQ(Decode(input), (std::vector<uint16_t>{0x1E61}));
+}
+
+TEST(TerminalKeys, EscStaysPendingUntilTheInputEnds) {
+  KeyDecoder decoder;
+  decoder.Character(0x1B);
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_TRUE(decoder.TakeKeystrokes().empty());
+  decoder.EndOfInput();
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x011B}));
+}
+
+struct NamedCase {
+  TerminalKey Key;
+  uint16_t Keystroke;
+};
+
+TEST(TerminalKeys, NamedKeysWithModifiers) {
+  const std::vector<NamedCase> cases = {
+      {{NamedKey::Up}, 0x4800},
+      {{NamedKey::Down}, 0x5000},
+      {{NamedKey::Left}, 0x4B00},
+      {{NamedKey::Right}, 0x4D00},
+      {{NamedKey::Left, CtrlModifier}, 0x7300},
+      {{NamedKey::Right, CtrlModifier}, 0x7400},
+      {{NamedKey::Home, CtrlModifier}, 0x7700},
+      {{NamedKey::End, CtrlModifier}, 0x7500},
+      {{NamedKey::Home, ShiftModifier}, 0x4700},
+      {{NamedKey::PageUp}, 0x4900},
+      {{NamedKey::PageDown}, 0x5100},
+      {{NamedKey::Insert}, 0x5200},
+      {{NamedKey::Delete}, 0x5300},
+      {{NamedKey::Backspace}, 0x0E08},
+      {{NamedKey::Enter}, 0x1C0D},
+      {{NamedKey::BackTab}, 0x0F00},
+      {{NamedKey::Function, 0, 1}, 0x3B00},
+      {{NamedKey::Function, 0, 10}, 0x4400},
+      {{NamedKey::Function, 0, 11}, 0x8500},
+      {{NamedKey::Function, ShiftModifier, 1}, 0x5400},
+      {{NamedKey::Function, CtrlModifier, 10}, 0x6700},
+      {{NamedKey::Function, AltModifier, 10}, 0x7100},
+      {{NamedKey::Function, CtrlModifier, 12}, 0x8A00},
+      {{NamedKey::Function, 0, 13}, 0},
+  };
+  for (const NamedCase& c : cases) {
+    EXPECT_EQ(term::KeystrokeFor(c.Key), c.Keystroke)
+        << "key " << static_cast<int>(c.Key.Key) << " modifiers " << int{c.Key.Modifiers}
+        << " number " << c.Key.Number;
+  }
+}
+
+TEST(TerminalKeys, EscInFrontOfANamedKeyIsAlt) {
+  KeyDecoder decoder;
+  decoder.Character(0x1B);
+  decoder.Key({NamedKey::Function, 0, 10});
+  decoder.Key({NamedKey::Up});
+  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x7100, 0x4800}));
+}
+
+}  // namespace
