@@ -98,7 +98,7 @@ void SetCursorStyle(uint8_t style) {
 
 rt::String UpperCase(rt::StrView s) {
   rt::String result(s);
-  for (uint8_t i = 1; i <= result.Length(); ++i) {
+  for (uint16_t i = 1; i <= result.Length(); ++i) {
     char ch = result.At(i);
     if (ch >= 'a' && ch <= 'z') result.Set(i, static_cast<char>(ch - 'a' + 'A'));
   }

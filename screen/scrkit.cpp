@@ -69,7 +69,7 @@ uint16_t ReadCellAt(int col, int row) {
 
 // Writes text from (col, row) on; cells off the screen are skipped.
 void PutRun(StrView text, int col, uint8_t row, uint8_t attr, bool keepAttr) {
-  for (uint8_t i = 1; i <= text.Length(); ++i, ++col) {
+  for (uint16_t i = 1; i <= text.Length(); ++i, ++col) {
     if (!OnScreen(col, row)) continue;
     uint8_t cellAttr = keepAttr ? static_cast<uint8_t>(ReadCellAt(col, row) >> 8) : attr;
     WriteCellAt(col, row, MakeCell(static_cast<uint8_t>(text.At(i)), cellAttr));
@@ -113,7 +113,7 @@ void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, ui
   const uint8_t attrs[4] = {a1, a2, a3, a4};
   uint8_t current = 0, previous = 0;
   int x = col;
-  for (uint8_t i = 1; i <= text.Length(); ++i) {
+  for (uint16_t i = 1; i <= text.Length(); ++i) {
     uint8_t ch = static_cast<uint8_t>(text.At(i));
     if (ch >= 1 && ch <= 3) {
       if (current == ch) {
@@ -285,7 +285,7 @@ bool KeyWaiting() {
 void QueueKeys(StrView keys) {
   pc::Machine& m = pc::Pc();
   uint8_t count = keys.Length() < MaxQueuedKeys ? keys.Length() : MaxQueuedKeys;
-  for (uint8_t i = 1; i <= count; ++i) {
+  for (uint16_t i = 1; i <= count; ++i) {
     uint16_t tail = m.ReadBiosWord(pc::BiosKeyboardTail);
     uint16_t newTail = tail == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst
                                                         : static_cast<uint16_t>(tail + 2);

@@ -152,7 +152,7 @@ void TextFile::PutByte(char ch) {
 
 void TextFile::Write(StrView text) {
   if (!Ready(Mode::Output)) return;
-  for (uint8_t i = 1; i <= text.Length() && pendingResult == 0; ++i) PutByte(text.At(i));
+  for (uint16_t i = 1; i <= text.Length() && pendingResult == 0; ++i) PutByte(text.At(i));
 }
 
 void TextFile::WriteLine(StrView text) {

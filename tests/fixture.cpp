@@ -30,6 +30,43 @@ std::filesystem::path MakeTemporaryRoot() {
 
 }  // namespace
 
+std::string Snapshot::Text(int col, int row, int length) const {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += char(CharAt(col + i, row));
+  return text;
+}
+
+Snapshot TakeSnapshot(const vpc::VirtualPc& machine) {
+  Snapshot shot;
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) shot.Cells.push_back(machine.Cell(col, row));
+  shot.CursorColumn = machine.CursorColumn();
+  shot.CursorRow = machine.CursorRow();
+  shot.CursorHidden = machine.CursorHidden();
+  return shot;
+}
+
+class ProgramTest::WaitAnswerer : public vpc::Host {
+ public:
+  WaitAnswerer(std::vector<uint16_t> answers, std::vector<Snapshot>& waits)
+      : answers_(std::move(answers)), waits_(waits) {}
+
+  void WaitForKeystroke(vpc::VirtualPc& pc) override {
+    waits_.push_back(TakeSnapshot(pc));
+    if (next_ >= answers_.size()) throw vpc::KeyboardStarved{};
+    pc.TypeKey(answers_[next_++]);
+  }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override {
+    pc.AdvanceClock(milliseconds);
+  }
+  void Poll(vpc::VirtualPc&) override {}
+
+ private:
+  std::vector<uint16_t> answers_;
+  size_t next_ = 0;
+  std::vector<Snapshot>& waits_;
+};
+
 ProgramTest::ProgramTest() : root(MakeTemporaryRoot()), programDir(root / "tolkar") {
   std::filesystem::create_directories(programDir);
   machine.MapDrive('C', root);
@@ -39,6 +76,7 @@ ProgramTest::ProgramTest() : root(MakeTemporaryRoot()), programDir(root / "tolka
 }
 
 ProgramTest::~ProgramTest() {
+  machine.SetHost(nullptr);
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
 }
@@ -81,6 +119,16 @@ void ProgramTest::TypeText(const std::string& text) {
   std::vector<uint16_t> keystrokes;
   for (unsigned char ch : text) keystrokes.push_back(vpc::keys::ForChar(ch));
   machine.QueueKeystrokes(keystrokes);
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+void ProgramTest::AnswerWaits(std::initializer_list<uint16_t> keystrokes) {
+  waits.clear();
+  answerer_ = std::make_unique<WaitAnswerer>(std::vector<uint16_t>(keystrokes), waits);
+  machine.SetHost(answerer_.get());
 }
 
 }  // namespace testing_support

@@ -1,0 +1,87 @@
+#include "shell/program.h"
+
+#include "console/keyboard.h"
+#include "console/messages.h"
+#include "console/savedscreens.h"
+#include "menus/menudriver.h"
+#include "menus/menufile.h"
+#include "picklist/picklist.h"
+#include "screen/pc.h"
+#include "screen/scrkit.h"
+#include "shell/help.h"
+
+namespace shell {
+
+ProgramState Program;
+
+void StartLayers() {
+  rt::StartRunTime();
+  kit::StartScreenKit();
+  console::StartConsole();
+  console::StartKeyboard();
+  picklist::StartPickList();
+  menus::StartMenuState();
+  Program = ProgramState();
+  Program.ProgramDir = DirectoryOf(rt::ParamStr(0));
+  rt::SetNullOnHeapFailure(true);
+}
+
+void ProgramEntry() {
+  StartLayers();
+  Program.ShutdownBeforeMain = rt::ShutdownChain;
+  rt::ShutdownChain = MainShutdown;
+  Program.StartCursorShape = kit::GetCursorShape();
+  console::SetCursorStyle(2);
+  Program.ProgramName = DisplayName;
+  Program.ProgramVersion = VersionText;
+  DispatchCommand();
+  rt::Halt(0);
+}
+
+void DispatchCommand() {
+  if (rt::ParamCount() == 0) {
+    ShowHelp();
+    return;
+  }
+  rt::String word = console::UpperCase(rt::ParamStr(1));
+  if (word.At(1) == '/') word = word.Sub(2);
+  if (word == "?") {
+    ShowHelp();
+  } else if (word == "GO") {
+    menus::RunMenus();
+  } else {
+    ReportBadParameter(rt::ParamStr(1));
+  }
+}
+
+void ReportBadParameter(rt::StrView param) {
+  console::Beep();
+  console::MessageBox(
+      rt::Concat(Program.ProgramName, " received an unknown command ", "parameter:  ", param),
+      "Please try again.", kit::PickColour(0x4F, 0x70), true);
+  rt::Halt(0);
+}
+
+rt::String DirectoryOf(rt::StrView path) {
+  uint8_t lastBackslash = 0;
+  for (uint16_t i = 1; i <= path.Length(); ++i)
+    if (path.At(i) == '\\') lastBackslash = i;
+  if (lastBackslash > 0) return console::UpperCase(path.Sub(1, lastBackslash - 1));
+
+  // No directory in the path: the current directory of the current drive.
+  pc::Machine& m = pc::Pc();
+  char directory[65] = {};
+  rt::String result;
+  result.Append(static_cast<char>('A' + m.CurrentDrive())).Append(':');
+  if (m.CurrentDirectory(0, directory) == 0 && directory[0] != '\0')
+    result.Append('\\').Append(rt::StrView(directory));
+  return console::UpperCase(result);
+}
+
+void MainShutdown() {
+  rt::ShutdownChain = Program.ShutdownBeforeMain;
+  kit::SetCursorShape(static_cast<uint8_t>(Program.StartCursorShape >> 8),
+                      static_cast<uint8_t>(Program.StartCursorShape));
+}
+
+}  // namespace shell
