@@ -113,6 +113,8 @@ TEST_F(VpcFilesTest, PathsThatLeadNowhereGiveDosErrors) {
       {"C:\\..\\ROOT.TXT", pc::DosPathNotFound},
       {"E:\\TOLKAR.TXT", pc::DosInvalidDrive},
       {"C:\\UTIL", pc::DosAccessDenied},             // a directory
+      {"C:\\UTIL\\", pc::DosFileNotFound},           // no name
+      {"", pc::DosFileNotFound},
   };
   for (const Case& c : cases) {
     uint16_t handle = 99;
@@ -282,11 +284,15 @@ TEST_F(VpcFilesTest, PrinterStatesDecideStatusAndWrites) {
 
 TEST_F(VpcFilesTest, ThePrinterNamesAndHandleFourShareOneOutput) {
   uint16_t named = 0, done = 0;
+  uint16_t colon = 0;
   ASSERT_EQ(machine.CreateFile("LPT1", named), 0);
+  ASSERT_EQ(machine.CreateFile("prn:", colon), 0);
   machine.WriteFile(pc::StdPrinterHandle, "one ", 4, done);
-  machine.WriteFile(named, "two\f", 4, done);
+  machine.WriteFile(named, "two", 3, done);
+  machine.WriteFile(colon, "\f", 1, done);
   EXPECT_EQ(machine.PrinterOutput(), "one two\f");
   EXPECT_EQ(machine.CloseFile(named), 0);
+  EXPECT_EQ(machine.CloseFile(colon), 0);
   uint16_t duplicate = 0;
   ASSERT_EQ(machine.DuplicateHandle(pc::StdPrinterHandle, duplicate), 0);
   EXPECT_EQ(machine.CloseFile(duplicate), 0);

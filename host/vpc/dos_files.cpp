@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 #include "host/vpc/state.h"
@@ -84,7 +85,8 @@ std::string JoinComponents(const std::vector<std::string>& parts) {
 
 // The name's base (before the first full stop) names the printer device,
 // in any directory, as DOS has it.
-bool NamesPrinter(const std::string& path) {
+bool NamesPrinter(std::string path) {
+  if (!path.empty() && path.back() == ':') path.pop_back();  // "PRN:"
   size_t start = path.find_last_of("\\/:");
   std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
   std::string base = UpperCase(name.substr(0, name.find('.')));
@@ -238,7 +240,10 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   if (NamesPrinter(text)) return AllocateHandle(state, MakePrinter(), handle);
   Resolved resolved = Resolve(state, text);
   if (resolved.error) return resolved.error;
-  if (resolved.path.components.empty()) return create ? pc::DosAccessDenied : pc::DosFileNotFound;
+  std::string_view name(text);
+  bool noName = name.empty() || IsSeparator(name.back()) || name.back() == ':';
+  if (noName || resolved.path.components.empty())
+    return create ? pc::DosPathNotFound : pc::DosFileNotFound;
   HostLookup found = LookUp(state, resolved.path);
   if (found.error) return found.error;
   if (!found.exists && !create) return pc::DosFileNotFound;
@@ -443,11 +448,11 @@ void VirtualPc::FailReadsOf(const std::string& fileName) { state_->failingReadNa
 void VirtualPc::ClearFaults() {
   state_->writeBudget.reset();
   state_->failingReadName.reset();
-  heap::Arm(this, std::nullopt);
+  state_->heapWatch.allowed.reset();
 }
 
-void VirtualPc::FailHeapAfter(uint64_t requests) { heap::Arm(this, requests); }
+void VirtualPc::FailHeapAfter(uint64_t requests) { state_->heapWatch.allowed = requests; }
 
-uint64_t VirtualPc::HeapRequests() const { return heap::Requests(this); }
+uint64_t VirtualPc::HeapRequests() const { return state_->heapWatch.requests; }
 
 }  // namespace vpc

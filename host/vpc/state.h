@@ -29,6 +29,17 @@ constexpr uint16_t BiosModeControl = 0x65;     // byte; bit 5 = blinking
 constexpr uint16_t BiosRowsLessOne = 0x84;     // byte
 constexpr uint8_t BlinkBit = 0x20;
 
+// Heap fault injection (heap_fault.cpp): nothrow requests made while the
+// machine is bound are counted, and fail once an allowance is spent.
+namespace heap {
+struct Watch {
+  uint64_t requests = 0;
+  std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
+};
+void Bind(Watch* watch);  // null: no machine bound
+void Forget(const Watch* watch);  // the machine goes away
+}  // namespace heap
+
 // An open file or device that one or more handles refer to.
 struct DosFile {
   enum class Kind { Console, Aux, Printer, Disk };
@@ -86,22 +97,16 @@ struct VirtualPc::State {
   // Faults.
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
   std::optional<std::string> failingReadName;
+  heap::Watch heapWatch;
 
   std::optional<uint8_t> exitCode;
   Host* host = nullptr;
 
   uint16_t Word(uint16_t offset) const;
   void SetWord(uint16_t offset, uint16_t value);
+  // Sets the BIOS tick count from the time of day.
+  void UpdateTimerTicks();
 };
 
-// Heap fault injection (heap_fault.cpp): every live machine is registered
-// so that the replaced nothrow operator new can tell whether the bound
-// machine is one of them.
-namespace heap {
-void Register(VirtualPc* machine);
-void Unregister(VirtualPc* machine);
-void Arm(VirtualPc* machine, std::optional<uint64_t> allowedRequests);
-uint64_t Requests(const VirtualPc* machine);
-}  // namespace heap
 
 }  // namespace vpc

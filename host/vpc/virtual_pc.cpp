@@ -66,6 +66,7 @@ VirtualPc::State::State(Display d) : display(d) {
   bda[BiosRowsLessOne] = ScreenRows - 1;
   SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
   SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
+  UpdateTimerTicks();
 }
 
 uint16_t VirtualPc::State::Word(uint16_t offset) const {
@@ -77,6 +78,14 @@ void VirtualPc::State::SetWord(uint16_t offset, uint16_t value) {
   if (offset + 1u >= BiosDataSize) return;
   bda[offset] = static_cast<uint8_t>(value);
   bda[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// BIOS timer ticks (1193180 / 65536 a second) since midnight.
+void VirtualPc::State::UpdateTimerTicks() {
+  uint64_t msOfDay = (dayStartMs + nowMs) % MsPerDay;
+  auto ticks = static_cast<uint32_t>(msOfDay * 1193180 / 65536 / 1000);
+  SetWord(pc::BiosTimerTicks, static_cast<uint16_t>(ticks));
+  SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
 }
 
 VirtualPc::VirtualPc(Display display) : state_(new State(display)) {
@@ -93,11 +102,10 @@ VirtualPc::VirtualPc(Display display) : state_(new State(display)) {
   state_->handles[2] = console;
   state_->handles[3] = device(DosFile::Kind::Aux);
   state_->handles[pc::StdPrinterHandle] = device(DosFile::Kind::Printer);
-  heap::Register(this);
 }
 
 VirtualPc::~VirtualPc() {
-  heap::Unregister(this);
+  heap::Forget(&state_->heapWatch);
   delete state_;
 }
 
@@ -219,31 +227,18 @@ void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
 
 // --- Clock and speaker.
 
-namespace {
-
-// BIOS timer ticks (1193180 / 65536 per second) since midnight.
-uint32_t TicksSinceMidnight(uint64_t msOfDay) {
-  return static_cast<uint32_t>(msOfDay * 1193180 / 65536 / 1000);
-}
-
-}  // namespace
-
 uint64_t VirtualPc::Now() const { return state_->nowMs; }
 
 void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) {
   uint64_t msOfDay = ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 +
                      time.Hundredths * 10ull;
-  state_->dayStartMs = (msOfDay + MsPerDay - state_->nowMs % MsPerDay) % MsPerDay;
-  uint32_t ticks = TicksSinceMidnight(msOfDay % MsPerDay);
-  state_->SetWord(pc::BiosTimerTicks, static_cast<uint16_t>(ticks));
-  state_->SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
+  state_->dayStartMs = (msOfDay % MsPerDay + MsPerDay - state_->nowMs % MsPerDay) % MsPerDay;
+  state_->UpdateTimerTicks();
 }
 
 void VirtualPc::AdvanceClock(uint64_t milliseconds) {
   state_->nowMs += milliseconds;
-  uint32_t ticks = TicksSinceMidnight((state_->dayStartMs + state_->nowMs) % MsPerDay);
-  state_->SetWord(pc::BiosTimerTicks, static_cast<uint16_t>(ticks));
-  state_->SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
+  state_->UpdateTimerTicks();
   FeedDueKeys();
 }
 
@@ -312,8 +307,14 @@ namespace {
 // Keeps the machine bound for as long as the program runs.
 class Binding {
  public:
-  explicit Binding(VirtualPc& machine) { pc::BindMachine(&machine); }
-  ~Binding() { pc::BindMachine(nullptr); }
+  Binding(VirtualPc& machine, heap::Watch& heapWatch) {
+    pc::BindMachine(&machine);
+    heap::Bind(&heapWatch);
+  }
+  ~Binding() {
+    heap::Bind(nullptr);
+    pc::BindMachine(nullptr);
+  }
   Binding(const Binding&) = delete;
   Binding& operator=(const Binding&) = delete;
 };
@@ -321,7 +322,7 @@ class Binding {
 }  // namespace
 
 uint8_t RunOn(VirtualPc& machine, void (*entry)()) {
-  Binding binding(machine);
+  Binding binding(machine, machine.state_->heapWatch);
   try {
     entry();
   } catch (const Halted& halted) {

@@ -55,6 +55,8 @@ class VirtualPc : public pc::Machine {
  public:
   explicit VirtualPc(Display display = Display::ColourVga);
   virtual ~VirtualPc();
+  VirtualPc(const VirtualPc&) = delete;
+  VirtualPc& operator=(const VirtualPc&) = delete;
 
   // --- The screen.
   Display DisplayKind() const;
