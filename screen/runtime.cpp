@@ -74,6 +74,7 @@ void Halt(uint8_t exitCode) {
     step();
   }
   pc::Pc().Terminate(exitCode);
+  __builtin_unreachable();  // Terminate does not return
 }
 
 void RunError(uint8_t errorCode) { Halt(errorCode); }
