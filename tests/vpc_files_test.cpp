@@ -230,6 +230,8 @@ TEST_F(VpcFilesTest, HandlesRunOutAtTwenty) {
   while (machine.OpenFile("C:\\ROOT.TXT", pc::OpenForReading, handle) == 0) ++opened;
   EXPECT_EQ(opened, 15);  // 5 to 19
   EXPECT_EQ(machine.OpenFile("C:\\ROOT.TXT", pc::OpenForReading, handle), 4);
+  EXPECT_EQ(machine.CreateFile("C:\\ROOT.TXT", handle), 4);
+  EXPECT_EQ(Slurp(root / "c" / "root.txt"), "root");  // not truncated by the refused create
   machine.CloseFile(7);
   EXPECT_EQ(machine.OpenFile("C:\\ROOT.TXT", pc::OpenForReading, handle), 0);
   EXPECT_EQ(handle, 7);

@@ -201,17 +201,17 @@ uint16_t PrinterFailure(PrinterState state) {
   return pc::DosGeneralFailure;
 }
 
-std::shared_ptr<DosFile> MakePrinter() {
-  auto file = std::make_shared<DosFile>();
-  file->kind = DosFile::Kind::Printer;
-  file->access = pc::OpenForWriting;
-  return file;
-}
-
 }  // namespace
 
 DosFile::~DosFile() {
   if (fd >= 0) ::close(fd);
+}
+
+std::shared_ptr<DosFile> MakeDevice(DosFile::Kind kind) {
+  auto file = std::make_shared<DosFile>();
+  file->kind = kind;
+  file->access = pc::OpenForReadWrite;
+  return file;
 }
 
 namespace {
@@ -219,6 +219,11 @@ namespace {
 std::shared_ptr<DosFile>* FileOf(VirtualPc::State& state, uint16_t handle) {
   if (handle >= state.handles.size() || !state.handles[handle]) return nullptr;
   return &state.handles[handle];
+}
+
+bool HandleFree(const VirtualPc::State& state) {
+  return state.handles.size() < MaxHandles ||
+         std::find(state.handles.begin(), state.handles.end(), nullptr) != state.handles.end();
 }
 
 uint16_t AllocateHandle(VirtualPc::State& state, std::shared_ptr<DosFile> file, uint16_t& handle) {
@@ -237,7 +242,7 @@ uint16_t AllocateHandle(VirtualPc::State& state, std::shared_ptr<DosFile> file, 
 uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint8_t access,
                     uint16_t& handle) {
   if (!text) return pc::DosPathNotFound;
-  if (NamesPrinter(text)) return AllocateHandle(state, MakePrinter(), handle);
+  if (NamesPrinter(text)) return AllocateHandle(state, MakeDevice(DosFile::Kind::Printer), handle);
   Resolved resolved = Resolve(state, text);
   if (resolved.error) return resolved.error;
   std::string_view name(text);
@@ -250,6 +255,7 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   if (found.exists && IsDirectory(found.path)) return pc::DosAccessDenied;
   bool writing = access != pc::OpenForReading;
   if (found.exists && writing && WriteProtected(found.path)) return pc::DosAccessDenied;
+  if (!HandleFree(state)) return DosTooManyOpenFiles;  // before a create truncates anything
 
   int flags = access == pc::OpenForReading   ? O_RDONLY
               : access == pc::OpenForWriting ? O_WRONLY

@@ -52,6 +52,9 @@ struct DosFile {
   ~DosFile();
 };
 
+// A character device, open for reading and writing.
+std::shared_ptr<DosFile> MakeDevice(DosFile::Kind kind);
+
 struct VirtualPc::State {
   explicit State(Display d);
 

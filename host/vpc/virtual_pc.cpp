@@ -15,8 +15,7 @@ constexpr uint16_t BlankCell = 0x0720;
 constexpr uint16_t ColourCursor = 0x0607;
 constexpr uint16_t MonoCursor = 0x0B0C;
 constexpr uint8_t HiddenCursorBit = 0x20;  // in the start line
-constexpr uint8_t ColourModeControl = 0x29;  // mode 3, blinking on
-constexpr uint8_t MonoModeControl = 0x29;    // mode 7, blinking on
+constexpr uint8_t TextModeControl = 0x29;  // modes 3 and 7, blinking on
 constexpr uint64_t MsPerDay = 24ull * 3600 * 1000;
 
 // The 64-colour set the BIOS loads into DAC registers 0-3Fh in the text
@@ -62,7 +61,7 @@ VirtualPc::State::State(Display d) : display(d) {
   SetWord(BiosCursorPosition, 0);
   SetWord(BiosCursorType, mono ? MonoCursor : ColourCursor);
   SetWord(BiosCrtcPort, mono ? 0x3B4 : 0x3D4);
-  bda[BiosModeControl] = mono ? MonoModeControl : ColourModeControl;
+  bda[BiosModeControl] = TextModeControl;
   bda[BiosRowsLessOne] = ScreenRows - 1;
   SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
   SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
@@ -89,19 +88,11 @@ void VirtualPc::State::UpdateTimerTicks() {
 }
 
 VirtualPc::VirtualPc(Display display) : state_(new State(display)) {
-  state_->handles.resize(5);
-  auto device = [](DosFile::Kind kind) {
-    auto file = std::make_shared<DosFile>();
-    file->kind = kind;
-    file->access = pc::OpenForReadWrite;
-    return file;
-  };
-  auto console = device(DosFile::Kind::Console);
-  state_->handles[0] = console;
-  state_->handles[1] = console;
-  state_->handles[2] = console;
-  state_->handles[3] = device(DosFile::Kind::Aux);
-  state_->handles[pc::StdPrinterHandle] = device(DosFile::Kind::Printer);
+  // The predefined handles: standard input, output and error share the
+  // console, then the auxiliary device and the standard printer.
+  auto console = MakeDevice(DosFile::Kind::Console);
+  state_->handles = {console, console, console, MakeDevice(DosFile::Kind::Aux),
+                     MakeDevice(DosFile::Kind::Printer)};
 }
 
 VirtualPc::~VirtualPc() {
