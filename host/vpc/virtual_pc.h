@@ -184,6 +184,8 @@ class VirtualPc : public pc::Machine {
   void FeedQueuedKeys(size_t count);
 
  public:
+  // The machine's state; defined in host/vpc/state.h for the files that
+  // implement the machine.
   struct State;
 
  private:
