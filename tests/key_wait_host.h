@@ -1,0 +1,64 @@
+// A front end for tests that types one keystroke each time the program
+// waits for one, and keeps what the screen showed at that moment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/vpc/virtual_pc.h"
+
+namespace testing_support {
+
+struct ScreenShot {
+  uint64_t AtMs = 0;
+  bool CursorHidden = false;
+  std::vector<uint16_t> Cells;  // 80 x 25, row by row
+
+  uint16_t Cell(int col, int row) const { return Cells[(row - 1) * 80 + (col - 1)]; }
+  uint8_t CharAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row)); }
+  uint8_t AttrAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row) >> 8); }
+  std::string Text(int col, int row, int length) const {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(CharAt(col + i, row));
+    return text;
+  }
+  bool Shows(const std::string& text) const {
+    for (int row = 1; row <= 25; ++row)
+      if (Text(1, row, 80).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+inline ScreenShot TakeScreenShot(const vpc::VirtualPc& pc) {
+  ScreenShot shot;
+  shot.AtMs = pc.Now();
+  shot.CursorHidden = pc.CursorHidden();
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) shot.Cells.push_back(pc.Cell(col, row));
+  return shot;
+}
+
+class KeyWaitHost : public vpc::Host {
+ public:
+  explicit KeyWaitHost(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
+
+  // One shot per wait for a keystroke, in order.
+  std::vector<ScreenShot> Waits;
+
+  void WaitForKeystroke(vpc::VirtualPc& pc) override {
+    Waits.push_back(TakeScreenShot(pc));
+    if (next_ >= keys_.size()) throw vpc::KeyboardStarved{};
+    pc.TypeKey(keys_[next_++]);
+  }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+  void Poll(vpc::VirtualPc&) override {}
+
+  size_t KeysTyped() const { return next_; }
+
+ private:
+  std::vector<uint16_t> keys_;
+  size_t next_ = 0;
+};
+
+}  // namespace testing_support
