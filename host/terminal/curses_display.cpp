@@ -9,6 +9,7 @@
 
 #include "host/terminal/logic/cp437.h"
 #include "host/vpc/virtual_pc.h"
+#include "shell/program.h"
 
 namespace term {
 namespace {
@@ -129,12 +130,27 @@ void CursesDisplay::ShowTooSmall() {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
   drawnInFull_ = false;
-  std::string message = "Tolkar needs a terminal of at least " + std::to_string(ScreenColumns) + " x " +
+  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " + std::to_string(ScreenColumns) + " x " +
                         std::to_string(ScreenRows) + " characters; this one has " +
                         std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
   erase();
   attrset(A_NORMAL);
-  mvaddstr(0, 0, message.c_str());
+  // Wrapped at blanks to the width there is.
+  int row = 0;
+  std::string line;
+  size_t start = 0;
+  while (start < message.size()) {
+    size_t end = message.find(' ', start);
+    if (end == std::string::npos) end = message.size();
+    std::string word = message.substr(start, end - start);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) {
+      mvaddnstr(row++, 0, line.c_str(), COLS);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  mvaddnstr(row, 0, line.c_str(), COLS);
   curs_set(0);
   refresh();
 }
