@@ -18,6 +18,9 @@ bool bodyReturned = false;
 
 void RunBodyAfterStartUp() {
   shell::StartLayers();
+  // As the main line does before it dispatches.
+  shell::Program.ProgramName = shell::DisplayName;
+  shell::Program.ProgramVersion = shell::VersionText;
   (*runBody)();
   bodyReturned = true;
 }
@@ -29,43 +32,6 @@ std::filesystem::path MakeTemporaryRoot() {
 }
 
 }  // namespace
-
-std::string Snapshot::Text(int col, int row, int length) const {
-  std::string text;
-  for (int i = 0; i < length; ++i) text += char(CharAt(col + i, row));
-  return text;
-}
-
-Snapshot TakeSnapshot(const vpc::VirtualPc& machine) {
-  Snapshot shot;
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) shot.Cells.push_back(machine.Cell(col, row));
-  shot.CursorColumn = machine.CursorColumn();
-  shot.CursorRow = machine.CursorRow();
-  shot.CursorHidden = machine.CursorHidden();
-  return shot;
-}
-
-class ProgramTest::WaitAnswerer : public vpc::Host {
- public:
-  WaitAnswerer(std::vector<uint16_t> answers, std::vector<Snapshot>& waits)
-      : answers_(std::move(answers)), waits_(waits) {}
-
-  void WaitForKeystroke(vpc::VirtualPc& pc) override {
-    waits_.push_back(TakeSnapshot(pc));
-    if (next_ >= answers_.size()) throw vpc::KeyboardStarved{};
-    pc.TypeKey(answers_[next_++]);
-  }
-  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override {
-    pc.AdvanceClock(milliseconds);
-  }
-  void Poll(vpc::VirtualPc&) override {}
-
- private:
-  std::vector<uint16_t> answers_;
-  size_t next_ = 0;
-  std::vector<Snapshot>& waits_;
-};
 
 ProgramTest::ProgramTest() : root(MakeTemporaryRoot()), programDir(root / "tolkar") {
   std::filesystem::create_directories(programDir);
@@ -126,9 +92,14 @@ void ProgramTest::TypeText(const std::string& text) {
 namespace testing_support {
 
 void ProgramTest::AnswerWaits(std::initializer_list<uint16_t> keystrokes) {
-  waits.clear();
-  answerer_ = std::make_unique<WaitAnswerer>(std::vector<uint16_t>(keystrokes), waits);
+  machine.SetHost(nullptr);
+  answerer_ = std::make_unique<KeyWaitHost>(std::vector<uint16_t>(keystrokes));
   machine.SetHost(answerer_.get());
+}
+
+const std::vector<ScreenShot>& ProgramTest::Waits() const {
+  static const std::vector<ScreenShot> none;
+  return answerer_ ? answerer_->Waits : none;
 }
 
 }  // namespace testing_support

@@ -14,22 +14,10 @@
 #include <string>
 
 #include "host/vpc/virtual_pc.h"
+#include "tests/key_wait_host.h"
 
 namespace testing_support {
 
-// The screen as it was at one moment.
-struct Snapshot {
-  std::vector<uint16_t> Cells;  // 80 x 25, row by row
-  int CursorColumn = 0, CursorRow = 0;
-  bool CursorHidden = false;
-
-  uint16_t Cell(int col, int row) const { return Cells[(row - 1) * 80 + (col - 1)]; }
-  uint8_t CharAt(int col, int row) const { return uint8_t(Cell(col, row)); }
-  uint8_t AttrAt(int col, int row) const { return uint8_t(Cell(col, row) >> 8); }
-  std::string Text(int col, int row, int length) const;
-  std::string Row(int row) const { return Text(1, row, 80); }
-};
-Snapshot TakeSnapshot(const vpc::VirtualPc& machine);
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -55,18 +43,17 @@ class ProgramTest : public ::testing::Test {
   void TypeText(const std::string& text);
 
   // Answers the program's waits for a keystroke one at a time, keeping the
-  // screen as it was at each wait in `waits`. A wait past the last answer
-  // throws vpc::KeyboardStarved.
+  // screen as it was at each wait. A wait past the last answer throws
+  // vpc::KeyboardStarved.
   void AnswerWaits(std::initializer_list<uint16_t> keystrokes);
-  std::vector<Snapshot> waits;
+  const std::vector<ScreenShot>& Waits() const;
 
   vpc::VirtualPc machine;
   std::filesystem::path root;        // host directory of drive C:
   std::filesystem::path programDir;  // root / "tolkar"
 
  private:
-  class WaitAnswerer;
-  std::unique_ptr<WaitAnswerer> answerer_;
+  std::unique_ptr<KeyWaitHost> answerer_;
 };
 
 }  // namespace testing_support

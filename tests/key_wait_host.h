@@ -23,6 +23,7 @@ struct ScreenShot {
     for (int i = 0; i < length; ++i) text += static_cast<char>(CharAt(col + i, row));
     return text;
   }
+  std::string Row(int row) const { return Text(1, row, 80); }
   bool Shows(const std::string& text) const {
     for (int row = 1; row <= 25; ++row)
       if (Text(1, row, 80).find(text) != std::string::npos) return true;

@@ -10,12 +10,12 @@
 namespace {
 
 using testing_support::ProgramTest;
-using testing_support::Snapshot;
+using testing_support::ScreenShot;
 
 class MessageBoxTest : public ProgramTest {
  protected:
-  // Shows a waiting box over a patterned screen; returns the screen while it waits.
-  Snapshot ShowWaitingBox(const std::string& line1, const std::string& line2) {
+  // Shows a waiting box over a patterned screen; returns the screen while it Waits().
+  ScreenShot ShowWaitingBox(const std::string& line1, const std::string& line2) {
     for (int row = 1; row <= 25; ++row)
       for (int col = 1; col <= 80; ++col) machine.SetCell(col, row, 0x1700 | ('a' + col % 26));
     AnswerWaits({vpc::keys::Enter});
@@ -23,8 +23,8 @@ class MessageBoxTest : public ProgramTest {
       console::MessageBox(rt::StrView(line1.data(), uint8_t(line1.size())),
                           rt::StrView(line2.data(), uint8_t(line2.size())), 0x4F, true);
     });
-    EXPECT_EQ(waits.size(), 1u);
-    return waits.empty() ? Snapshot{} : waits[0];
+    EXPECT_EQ(Waits().size(), 1u);
+    return Waits().empty() ? ScreenShot{} : Waits()[0];
   }
 };
 
@@ -33,7 +33,7 @@ TEST_F(MessageBoxTest, TheFileErrorExampleLaysOutAsDescribed) {
   const std::string line2 = "was not found or is damaged.  Press a key to continue.";
   ASSERT_EQ(line1.size(), 27u);
   ASSERT_EQ(line2.size(), 54u);
-  Snapshot box = ShowWaitingBox(line1, line2);
+  ScreenShot box = ShowWaitingBox(line1, line2);
   // Cleared rectangle columns 11 to 70, rows 9 to 15; frame on columns 12 to 69.
   EXPECT_EQ(box.Cell(11, 9), 0x4F20);
   EXPECT_EQ(box.Cell(70, 15), 0x4F20);
@@ -78,7 +78,7 @@ TEST_F(MessageBoxTest, RowsAndColumnsByTheLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line1);
-    Snapshot box = ShowWaitingBox(c.line1, c.line2);
+    ScreenShot box = ShowWaitingBox(c.line1, c.line2);
     EXPECT_EQ(box.Cell(c.x1, 9), 0x4F20);
     EXPECT_EQ(box.Cell(c.x2, c.bottom), 0x4F20);
     EXPECT_EQ(box.AttrAt(c.x1 - 1, 10), 0x17);
@@ -95,7 +95,7 @@ TEST_F(MessageBoxTest, RowsAndColumnsByTheLines) {
 TEST_F(MessageBoxTest, LinesLongerThanSeventyAreCutToKeepTheBoxOnTheScreen) {
   std::string line1(75, 'x');
   line1.replace(68, 7, "ABCDEFG");
-  Snapshot box = ShowWaitingBox(line1, "second");
+  ScreenShot box = ShowWaitingBox(line1, "second");
   EXPECT_EQ(box.Cell(3, 9), 0x4F20);
   EXPECT_EQ(box.Cell(78, 15), 0x4F20);
   EXPECT_EQ(box.Text(6, 11, 70), line1.substr(0, 70));
@@ -107,10 +107,10 @@ TEST_F(MessageBoxTest, FileErrorBoxKeepsTheEndOfALongPath) {
   std::string path = "C:\\" + std::string(60, 'D') + "\\MENUS\\TOLKAR.TXT";
   AnswerWaits({vpc::keys::Enter});
   Run([&] { console::FileErrorBox(rt::StrView(path.data(), uint8_t(path.size()))); });
-  ASSERT_EQ(waits.size(), 1u);
-  std::string row = waits[0].Text(6, 11, 70);
+  ASSERT_EQ(Waits().size(), 1u);
+  std::string row = Waits()[0].Text(6, 11, 70);
   EXPECT_EQ(row, "The file named '..." + path.substr(path.size() - 50) + "'");
-  EXPECT_EQ(waits[0].Text(14, 13, 54), "was not found or is damaged.  Press a key to continue.");
+  EXPECT_EQ(Waits()[0].Text(14, 13, 54), "was not found or is damaged.  Press a key to continue.");
 }
 
 TEST_F(MessageBoxTest, FileErrorBoxTakesThePendingFileResult) {
@@ -122,14 +122,14 @@ TEST_F(MessageBoxTest, FileErrorBoxTakesThePendingFileResult) {
     after = rt::IOResult();
   });
   EXPECT_EQ(after, 0);
-  EXPECT_NE(waits[0].Row(11).find("The file named 'C:\\TOLKAR\\TOLKAR.TXT'"), std::string::npos);
+  EXPECT_NE(Waits()[0].Row(11).find("The file named 'C:\\TOLKAR\\TOLKAR.TXT'"), std::string::npos);
 }
 
 TEST_F(MessageBoxTest, AnExtendedKeyClosesTheBoxAndLeavesNothingBehind) {
   AnswerWaits({vpc::keys::Down});
   Run([] { console::MessageBox("text", "", 0x4F, true); });
   EXPECT_TRUE(machine.KeyboardRing().empty());
-  // The keystroke is gone from the kit as well: the next read waits.
+  // The keystroke is gone from the kit as well: the next read Waits().
   AnswerWaits({vpc::keys::Esc});
   uint16_t next = 0;
   Run([&] { next = kit::GetKeyWord(); });
@@ -174,8 +174,8 @@ TEST_F(MessageBoxTest, ABoxWhoseSaveFailedIsShownAwaitedAndLeftAlone) {
     console::MessageBox("one", "", 0x4F, true);
     EXPECT_EQ(console::SavedScreens.ScreenCount, 1);
   });
-  ASSERT_EQ(waits.size(), 2u);  // the refused save, then the box
-  EXPECT_EQ(waits[1].Text(40, 11, 3), "one");
+  ASSERT_EQ(Waits().size(), 2u);  // the refused save, then the box
+  EXPECT_EQ(Waits()[1].Text(40, 11, 3), "one");
   // No not-found box follows; the box stays as drawn.
   EXPECT_EQ(machine.Text(40, 11, 3), "one");
 }

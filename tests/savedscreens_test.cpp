@@ -144,8 +144,8 @@ TEST_F(SavedScreenTest, UnknownNamesGiveTheNotFoundBox) {
     machine.FillScreen(0x0720);
     AnswerWaits({vpc::keys::Enter});
     Run(c.body);
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_NE(waits[0].Row(11).find(c.message), std::string::npos);
+    ASSERT_EQ(Waits().size(), 1u);
+    EXPECT_NE(Waits()[0].Row(11).find(c.message), std::string::npos);
     EXPECT_EQ(machine.RowText(11), std::string(80, ' '));  // the box is gone again
   }
 }

@@ -15,7 +15,7 @@ class ShellTest : public ProgramTest {};
 enum class Outcome { Help, Menus, BadParameter };
 
 // The placeholders and the report tell the three paths apart on the screen.
-Outcome OutcomeOf(const testing_support::Snapshot& shot) {
+Outcome OutcomeOf(const testing_support::ScreenShot& shot) {
   std::string row = shot.Row(11);
   if (row.find("unknown command") != std::string::npos) return Outcome::BadParameter;
   if (row.find("menus") != std::string::npos) return Outcome::Menus;
@@ -39,8 +39,8 @@ TEST_F(ShellTest, DispatchWords) {
     SCOPED_TRACE("tail '" + c.tail + "'");
     AnswerWaits({vpc::keys::Enter});
     EXPECT_EQ(RunProgram(c.tail), 0);
-    ASSERT_FALSE(waits.empty());
-    EXPECT_EQ(OutcomeOf(waits[0]), c.outcome) << waits[0].Row(11);
+    ASSERT_FALSE(Waits().empty());
+    EXPECT_EQ(OutcomeOf(Waits()[0]), c.outcome) << Waits()[0].Row(11);
   }
 }
 
@@ -51,11 +51,11 @@ TEST_F(ShellTest, TheBadParameterBoxShowsTheParameterAsTyped) {
     AnswerWaits({vpc::keys::Enter});
     size_t tonesBefore = machine.Tones().size();
     EXPECT_EQ(RunProgram(param + " BL"), 0);
-    ASSERT_EQ(waits.size(), 1u);
+    ASSERT_EQ(Waits().size(), 1u);
     const std::string line1 = "Tolkar received an unknown command parameter:  " + param;
-    EXPECT_EQ(waits[0].Text(41 - int(line1.size()) / 2, 11, int(line1.size())), line1);
-    EXPECT_EQ(waits[0].Text(33, 13, 17), "Please try again.");
-    EXPECT_EQ(waits[0].AttrAt(33, 13), 0x4F);
+    EXPECT_EQ(Waits()[0].Text(41 - int(line1.size()) / 2, 11, int(line1.size())), line1);
+    EXPECT_EQ(Waits()[0].Text(33, 13, 17), "Please try again.");
+    EXPECT_EQ(Waits()[0].AttrAt(33, 13), 0x4F);
     // A beep came before the box.
     ASSERT_EQ(machine.Tones().size(), tonesBefore + 2);
     EXPECT_EQ(machine.Tones()[tonesBefore].Hertz, 1000);
@@ -70,11 +70,11 @@ TEST_F(ShellTest, TheBadParameterPathLeavesTheScreenAndCursorAsFound) {
   m.SetCursorType(0x0607);
   AnswerWaits({vpc::keys::Esc});
   EXPECT_EQ(RunProgram("//go"), 0);
-  ASSERT_EQ(waits.size(), 1u);
+  ASSERT_EQ(Waits().size(), 1u);
   // Line 1 has 51 characters: box columns 13 to 69, frame from column 14.
-  EXPECT_EQ(waits[0].CharAt(14, 9), 201);  // double frame
-  EXPECT_EQ(waits[0].CharAt(68, 15), 188);
-  EXPECT_TRUE(waits[0].CursorHidden);
+  EXPECT_EQ(Waits()[0].CharAt(14, 9), 201);  // double frame
+  EXPECT_EQ(Waits()[0].CharAt(68, 15), 188);
+  EXPECT_TRUE(Waits()[0].CursorHidden);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(machine.RowText(row), std::string(80, char('A' + row))) << row;
   EXPECT_EQ(machine.CursorType(), 0x0607);
@@ -160,8 +160,8 @@ TEST_F(ShellTest, MainShutdownPutsBackTheStartCursorShape) {
   machine.SetCursorType(0x0B0C);
   AnswerWaits({vpc::keys::Enter});
   RunProgram("go");  // the cursor is hidden for the whole run
-  ASSERT_FALSE(waits.empty());
-  EXPECT_TRUE(waits[0].CursorHidden);
+  ASSERT_FALSE(Waits().empty());
+  EXPECT_TRUE(Waits()[0].CursorHidden);
   EXPECT_EQ(machine.CursorType(), 0x0B0C);
 }
 
