@@ -35,30 +35,22 @@ bool TextFile::Ready(Mode wanted) {
   return false;
 }
 
-void TextFile::Reset() {
-  if (pendingResult != 0) return;
-  if (IsOpen()) Close();
-  if (pendingResult != 0) return;
-  uint16_t code = pc::Pc().OpenFile(name_.CStr(), pc::OpenForReading, handle_);
-  if (code != 0) {
-    SetIOResult(code);
-    return;
-  }
-  mode_ = Mode::Input;
-  pos_ = end_ = 0;
-  atEnd_ = false;
-}
+void TextFile::Reset() { Open(Mode::Input); }
 
-void TextFile::Rewrite() {
+void TextFile::Rewrite() { Open(Mode::Output); }
+
+void TextFile::Open(Mode mode) {
   if (pendingResult != 0) return;
   if (IsOpen()) Close();
   if (pendingResult != 0) return;
-  uint16_t code = pc::Pc().CreateFile(name_.CStr(), handle_);
+  pc::Machine& m = pc::Pc();
+  uint16_t code = mode == Mode::Input ? m.OpenFile(name_.CStr(), pc::OpenForReading, handle_)
+                                      : m.CreateFile(name_.CStr(), handle_);
   if (code != 0) {
     SetIOResult(code);
     return;
   }
-  mode_ = Mode::Output;
+  mode_ = mode;
   pos_ = end_ = 0;
   atEnd_ = false;
 }

@@ -63,6 +63,7 @@ class TextFile {
  private:
   enum class Mode : uint8_t { Closed, Input, Output };
 
+  void Open(Mode mode);
   bool Ready(Mode wanted);
   bool FillBuffer();
   // Next byte of the text; false at its end.
