@@ -155,6 +155,8 @@ TEST(TerminalEndScreen, RowsColoursAndCursor) {
            "\033[2A\r\033[9C"},
       {"cursor off the screen", Screen({{1, 1, "y", 0x07}}, 1, 26), colour,
        reset + "y" + clearLine + "\r\n"},
+      {"a full row is not cleared after its last cell", Screen({{1, 1, std::string(80, 'x'), 0x07}}, 1, 2),
+       colour, reset + std::string(80, 'x') + "\r\n" + reset + clearLine + "\r"},
       {"monochrome: invisible trimmed, reverse kept", Screen({{1, 1, "X", 0x00}, {3, 1, " ", 0x70}}, 1, 1),
        MonochromeRules(true), reset + "  \033[0;7m " + reset + clearLine + "\r"},
   };

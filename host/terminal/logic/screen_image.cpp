@@ -70,7 +70,9 @@ std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules) {
       AppendUtf8(out, style.Invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell)));
     }
     if (current != defaults) out += defaults;
-    out += "\033[K";
+    // Clears what stood to the right before; a full row leaves the cursor
+    // on its last cell, which the clearing would take too.
+    if (rowLengths[row] < ScreenColumns) out += "\033[K";
   }
 
   if (!CursorOnScreen(screen)) {
