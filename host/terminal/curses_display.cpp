@@ -78,6 +78,10 @@ bool CursesDisplay::Open(std::string& reason) {
   }
   open_ = true;
   cursesActive = 1;
+  const char* enterAlternateScreen = tigetstr("smcup");
+  hasAlternateScreen_ = enterAlternateScreen != nullptr &&
+                        enterAlternateScreen != reinterpret_cast<const char*>(-1) &&
+                        *enterAlternateScreen != 0;
   InstallRestoreHandlers();
   raw();
   noecho();

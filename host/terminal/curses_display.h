@@ -31,6 +31,9 @@ class CursesDisplay {
 
   // True when the terminal shows at least eight colours.
   bool HasColours() const { return hasColours_; }
+  // True when the terminal keeps its own screen while curses runs (and
+  // shows it again on Close).
+  bool HasAlternateScreen() const { return hasAlternateScreen_; }
   // Remembers the machine's shades at power-on, against which schemes are told.
   void PowerOn(const vpc::VirtualPc& machine);
   // The rules for drawing the machine's attributes as things stand now.
@@ -51,6 +54,7 @@ class CursesDisplay {
 
   bool open_ = false;
   bool hasColours_ = false;
+  bool hasAlternateScreen_ = false;
   ColourDepth depth_ = ColourDepth::Eight;
   TextColourShades powerOnShades_{};
 

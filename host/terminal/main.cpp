@@ -78,14 +78,18 @@ int Run(int argc, char** argv) {
   machine.SetHost(nullptr);
 
   // A program that left the screen as it found it leaves the terminal as
-  // it was; otherwise the terminal keeps what the program left.
+  // it was; otherwise the terminal keeps what the program left. A terminal
+  // without a screen of its own to go back to is cleared instead, as the
+  // program's screen was when it started.
   const term::ScreenImage endScreen = term::CaptureScreen(machine);
   const term::StyleRules rules = display.RulesFor(machine);
+  const bool ownScreenComesBack = display.HasAlternateScreen();
   display.Close();
-  if (!(endScreen == powerOnScreen)) {
-    std::fputs(term::EndScreenText(endScreen, rules).c_str(), stdout);
-    std::fflush(stdout);
-  }
+  std::string text;
+  if (!ownScreenComesBack) text = "\033[H\033[2J";
+  if (!ownScreenComesBack || !(endScreen == powerOnScreen)) text += term::EndScreenText(endScreen, rules);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
   return exitCode;
 }
 
