@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 
 #include "host/terminal/logic/cp437.h"
