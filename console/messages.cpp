@@ -9,7 +9,6 @@ namespace {
 
 // The longest line that keeps a box and its shadow on an 80-column screen.
 constexpr uint8_t MaxBoxLine = 70;
-constexpr uint8_t MonochromeMode = 7;
 
 uint8_t ShadowAttr() { return kit::PickColour(0x08, 0x07); }
 
@@ -87,7 +86,7 @@ void Beep() {
 }
 
 void SetCursorStyle(uint8_t style) {
-  bool mono = kit::CurrentVideoMode == MonochromeMode;
+  bool mono = kit::CurrentVideoMode == kit::MonochromeMode;
   switch (style) {
     case 0: mono ? kit::SetCursorShape(7, 13) : kit::SetCursorShape(4, 7); break;
     case 1: mono ? kit::SetCursorShape(12, 13) : kit::SetCursorShape(6, 7); break;

@@ -14,7 +14,6 @@ uint8_t TextAttr = 0x07;
 
 namespace {
 
-constexpr uint8_t MonochromeMode = 7;
 constexpr uint8_t MaxQueuedKeys = 15;
 
 struct Window {

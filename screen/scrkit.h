@@ -23,6 +23,9 @@ struct FrameSet {
 };
 constexpr FrameSet StartFrameSet = {{213, 212, 184, 190, 205, 205, 179, 179}};
 
+// The BIOS video mode of monochrome adapters.
+constexpr uint8_t MonochromeMode = 7;
+
 // Kit state.
 extern Adapter CurrentAdapter;
 extern uint8_t CurrentVideoMode;  // 7 is monochrome
