@@ -98,8 +98,7 @@ bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name
 void RestoreScreen(rt::StrView name) {
   SavedScreen* record = FindScreen(name);
   if (record == nullptr) {
-    MessageBox(rt::Concat("No screen found by the name '", name, "'."), "",
-               kit::PickColour(0x4F, 0x07), true);
+    MessageBox(rt::Concat("No screen found by the name '", name, "'."), "", ErrorAttr(), true);
     return;
   }
   Unlink(record);

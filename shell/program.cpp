@@ -32,10 +32,14 @@ void ProgramEntry() {
   rt::ShutdownChain = MainShutdown;
   Program.StartCursorShape = kit::GetCursorShape();
   console::SetCursorStyle(2);
-  Program.ProgramName = DisplayName;
-  Program.ProgramVersion = VersionText;
+  NameProgram();
   DispatchCommand();
   rt::Halt(0);
+}
+
+void NameProgram() {
+  Program.ProgramName = DisplayName;
+  Program.ProgramVersion = VersionText;
 }
 
 void DispatchCommand() {

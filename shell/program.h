@@ -26,6 +26,9 @@ extern ProgramState Program;
 // Starting them again gives a fresh program.
 void StartLayers();
 
+// Sets the name and version that every later message shows.
+void NameProgram();
+
 // The program entry: brings the layers up in order, dispatches the first
 // command parameter and ends the program with exit code 0. Never returns.
 [[noreturn]] void ProgramEntry();

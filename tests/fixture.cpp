@@ -18,9 +18,7 @@ bool bodyReturned = false;
 
 void RunBodyAfterStartUp() {
   shell::StartLayers();
-  // As the main line does before it dispatches.
-  shell::Program.ProgramName = shell::DisplayName;
-  shell::Program.ProgramVersion = shell::VersionText;
+  shell::NameProgram();  // as the main line does before it dispatches
   (*runBody)();
   bodyReturned = true;
 }
