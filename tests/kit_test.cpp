@@ -227,21 +227,34 @@ TEST_F(KitTest, QueueKeysFillsTheBiosRing) {
   }
 }
 
-TEST_F(KitTest, PickColourByDisplay) {
-  uint8_t colour = 0;
-  Draw([&] { colour = kit::PickColour(0x4F, 0x70); });
-  EXPECT_EQ(colour, 0x4F);
-  vpc::VirtualPc mono(vpc::Display::Monochrome);
-  mono.SetCommandLine("C:\\TOLKAR.EXE", "");
-  uint8_t monoColour = 0;
-  static uint8_t* result;
-  result = &monoColour;
-  vpc::RunOn(mono, [] {
-    kit::StartScreenKit();
-    *result = kit::PickColour(0x4F, 0x70);
-    EXPECT_EQ(kit::CurrentAdapter, kit::Adapter::Mda);
-  });
-  EXPECT_EQ(monoColour, 0x70);
+TEST(KitDisplays, AdapterModeAndPickColourByDisplay) {
+  struct Case {
+    vpc::Display display;
+    kit::Adapter adapter;
+    uint8_t mode;
+    uint8_t picked;  // PickColour(0x4F, 0x70)
+  };
+  const Case cases[] = {
+      {vpc::Display::ColourVga, kit::Adapter::Vga, 3, 0x4F},
+      {vpc::Display::Monochrome, kit::Adapter::Mda, 7, 0x70},
+      {vpc::Display::ColourEga, kit::Adapter::Ega, 3, 0x4F},
+      {vpc::Display::MonochromeVga, kit::Adapter::Vga, 7, 0x70},
+  };
+  for (const Case& c : cases) {
+    vpc::VirtualPc machine(c.display);
+    machine.SetCommandLine("C:\\TOLKAR.EXE", "");
+    static kit::Adapter adapter;
+    static uint8_t mode, picked;
+    vpc::RunOn(machine, [] {
+      kit::StartScreenKit();
+      adapter = kit::CurrentAdapter;
+      mode = kit::CurrentVideoMode;
+      picked = kit::PickColour(0x4F, 0x70);
+    });
+    EXPECT_EQ(adapter, c.adapter) << int(c.display);
+    EXPECT_EQ(mode, c.mode) << int(c.display);
+    EXPECT_EQ(picked, c.picked) << int(c.display);
+  }
 }
 
 }  // namespace

@@ -15,13 +15,17 @@ using vpc::VirtualPc;
 TEST(VpcVideo, PowersOnInTheDisplaysTextMode) {
   struct Case {
     Display display;
-    uint8_t mode, activeCode;
+    uint8_t mode;
+    bool combination;
+    uint8_t activeCode;
     bool ega;
     uint16_t cursorType;
   };
   const Case cases[] = {
-      {Display::ColourVga, 3, 8, true, 0x0607},
-      {Display::Monochrome, 7, 1, false, 0x0B0C},
+      {Display::ColourVga, 3, true, 8, true, 0x0607},
+      {Display::Monochrome, 7, true, 1, false, 0x0B0C},
+      {Display::ColourEga, 3, false, 0, true, 0x0607},
+      {Display::MonochromeVga, 7, true, 7, true, 0x0B0C},
   };
   for (const Case& c : cases) {
     VirtualPc machine(c.display);
@@ -29,7 +33,7 @@ TEST(VpcVideo, PowersOnInTheDisplaysTextMode) {
     EXPECT_EQ(machine.VideoColumns(), 80);
     EXPECT_EQ(machine.VideoRows(), 25);
     uint8_t active = 0, alternate = 0xFF;
-    EXPECT_TRUE(machine.DisplayCombination(active, alternate));
+    EXPECT_EQ(machine.DisplayCombination(active, alternate), c.combination);
     EXPECT_EQ(active, c.activeCode);
     EXPECT_EQ(alternate, 0);
     EXPECT_EQ(machine.EgaPresent(), c.ega);
@@ -83,6 +87,16 @@ TEST(VpcVideo, TheDacHoldsTheTextPalette) {
   EXPECT_EQ(machine.TextColour(14).Blue, 21);   // yellow, register 3Eh
   machine.WriteDacRegister(0x3E, {0, 10, 20});
   EXPECT_EQ(machine.TextColour(14).Green, 10);
+}
+
+TEST(VpcVideo, AnEgaHasNoDacRegisters) {
+  VirtualPc machine(Display::ColourEga);
+  machine.WriteDacRegister(1, {1, 2, 3});
+  pc::DacColour answer = machine.ReadDacRegister(1);
+  EXPECT_EQ(answer.Red + answer.Green + answer.Blue, 0);
+  // What the screen shows stays the standard blue.
+  EXPECT_EQ(machine.TextColour(1).Blue, 42);
+  EXPECT_EQ(machine.TextColour(1).Red, 0);
 }
 
 TEST(VpcSpeaker, TonesAreLoggedInVirtualTime) {

@@ -55,7 +55,7 @@ uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
 VirtualPc::State::State(Display d) : display(d) {
   cells.fill(BlankCell);
   for (int reg = 0; reg < 64; ++reg) dac[reg] = TextModeDac(static_cast<uint8_t>(reg));
-  bool mono = d == Display::Monochrome;
+  bool mono = IsMonochrome(d);
   bda[BiosVideoMode] = mono ? 7 : 3;
   SetWord(BiosVideoColumns, ScreenColumns);
   SetWord(BiosCursorPosition, 0);
@@ -191,16 +191,26 @@ void VirtualPc::SetBlinking(bool blinking) {
 }
 
 bool VirtualPc::DisplayCombination(uint8_t& active, uint8_t& alternate) {
-  active = state_->display == Display::Monochrome ? 1 : 8;
   alternate = 0;
-  return true;
+  switch (state_->display) {
+    case Display::ColourVga: active = 8; return true;
+    case Display::MonochromeVga: active = 7; return true;
+    case Display::Monochrome: active = 1; return true;
+    case Display::ColourEga: break;  // the EGA BIOS does not know the service
+  }
+  active = 0;
+  return false;
 }
 
-bool VirtualPc::EgaPresent() { return state_->display == Display::ColourVga; }
+bool VirtualPc::EgaPresent() { return state_->display != Display::Monochrome; }
 
-pc::DacColour VirtualPc::ReadDacRegister(uint8_t reg) { return state_->dac[reg]; }
+// Without a DAC the registers neither answer nor change.
+pc::DacColour VirtualPc::ReadDacRegister(uint8_t reg) {
+  return HasDac(state_->display) ? state_->dac[reg] : pc::DacColour{0, 0, 0};
+}
 
 void VirtualPc::WriteDacRegister(uint8_t reg, pc::DacColour colour) {
+  if (!HasDac(state_->display)) return;
   state_->dac[reg] = {static_cast<uint8_t>(colour.Red & 0x3F),
                       static_cast<uint8_t>(colour.Green & 0x3F),
                       static_cast<uint8_t>(colour.Blue & 0x3F)};

@@ -15,9 +15,19 @@
 namespace vpc {
 
 enum class Display {
-  ColourVga,   // mode 3, 80 x 25, display combination code 8
-  Monochrome,  // mode 7, 80 x 25, monochrome adapter (display code 1)
+  ColourVga,      // mode 3, 80 x 25, display combination code 8
+  Monochrome,     // mode 7, 80 x 25, monochrome adapter (display code 1)
+  ColourEga,      // mode 3, EGA with a colour display: no DAC, no display combination service
+  MonochromeVga,  // mode 7, VGA with a monochrome monitor (display code 7)
 };
+// Whether the display shows the monochrome text mode (7).
+constexpr bool IsMonochrome(Display display) {
+  return display == Display::Monochrome || display == Display::MonochromeVga;
+}
+// Whether the adapter has the VGA's DAC colour registers.
+constexpr bool HasDac(Display display) {
+  return display == Display::ColourVga || display == Display::MonochromeVga;
+}
 
 enum class PrinterState { Ready, Busy, OffLine, OutOfPaper, WriteFault, GeneralFailure };
 
