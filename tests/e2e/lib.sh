@@ -1,0 +1,51 @@
+# Shared pieces of the real-terminal tests: a private tmux server, a pane
+# running a clean shell, and waits on what the pane shows.
+#
+# Source it, then call e2e_start [columns] [rows] [environment...].
+# Everything is torn down when the test's shell exits.
+
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+e2e_socket=$(mktemp -u "${TMPDIR:-/tmp}/tolkar-e2e-XXXXXX")
+e2e_pane=e2e
+t() { tmux -S "$e2e_socket" "$@"; }
+e2e_cleanup() {
+  t kill-server >/dev/null 2>&1
+  rm -f "$e2e_socket"
+  [ -n "${e2e_scratch:-}" ] && rm -rf "$e2e_scratch"
+}
+trap e2e_cleanup EXIT
+
+# A scratch directory, removed at the end.
+e2e_scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolkar-e2e-dir-XXXXXX")
+
+# Starts bash with an empty environment (but for TERM, HOME, PATH and what
+# is given as NAME=VALUE words) in a pane of the given size, prompt "$ ".
+e2e_start() {
+  local columns=${1:-90} rows=${2:-30}
+  shift 2 2>/dev/null || shift $#
+  t new-session -d -s "$e2e_pane" -x "$columns" -y "$rows" \
+    "env -i TERM=${E2E_TERM:-xterm-256color} HOME=${E2E_HOME:-$e2e_scratch} PATH=/usr/bin:/bin $* bash --norc --noprofile"
+  t send-keys -t "$e2e_pane" 'PS1="$ "; clear; echo e2e-shell-ready' Enter
+  e2e_wait_for 'e2e-shell-ready'
+}
+
+# The pane's text; with -e, with its colours as escape sequences.
+screen() { t capture-pane -t "$e2e_pane" -p "$@"; }
+# Types keys into the pane, as tmux send-keys takes them.
+keys() { t send-keys -t "$e2e_pane" "$@"; }
+
+# Waits up to 10 s for the pane to show the text; fails the test otherwise.
+e2e_wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "the terminal never showed: $1"
+  screen
+  exit 1
+}
+wait_for() { e2e_wait_for "$@"; }
+
+# Row N of the pane (1-based), trailing blanks removed.
+row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
