@@ -50,11 +50,23 @@ void Unlink(SavedScreen* record) {
   SavedScreens.CurrentScreen = record->Older;
 }
 
+// Gives back every screen an earlier start still held.
+void ReleaseAllScreens() {
+  SavedScreen* record = SavedScreens.CurrentScreen;
+  for (uint8_t i = 0; i < SavedScreens.ScreenCount; ++i) {
+    SavedScreen* older = record->Older;
+    kit::ReleaseArea(record->Cells);
+    delete record;
+    record = older;
+  }
+  SavedScreens = SavedScreenState();
+}
+
 }  // namespace
 
 void StartConsole() {
   kit::ResetScreen();
-  SavedScreens = SavedScreenState();
+  ReleaseAllScreens();
 }
 
 void SaveViewState(ViewState& view) {
