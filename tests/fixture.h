@@ -18,12 +18,14 @@
 
 namespace testing_support {
 
+// Text lines, each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines);
 
 class ProgramTest : public ::testing::Test {
  protected:
   // Drive C: is a fresh temporary directory; the program lies in C:\TOLKAR
   // (host directory <root>/tolkar), C: is current with the root current.
-  ProgramTest();
+  explicit ProgramTest(vpc::Display display = vpc::Display::ColourVga);
   ~ProgramTest() override;
 
   // Host path of a file in the program directory.
