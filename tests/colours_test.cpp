@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ const StateCase StateCases[] = {
 class ColourStateTest : public testing_support::ProgramTest,
                         public ::testing::WithParamInterface<StateCase> {
  protected:
-  ColourStateTest() : ProgramTest(GetParam().Kind) {}
+  ColourStateTest() : ProgramTest(std::make_unique<vpc::VirtualPc>(GetParam().Kind)) {}
 };
 
 TEST_P(ColourStateTest, AttributesOfTheMenuScreenAndPickList) {
@@ -243,7 +244,7 @@ const ReportCase ReportCases[] = {
 class ColourReportOnDisplayTest : public testing_support::ProgramTest,
                                   public ::testing::WithParamInterface<ReportCase> {
  protected:
-  ColourReportOnDisplayTest() : ProgramTest(GetParam().Kind) {}
+  ColourReportOnDisplayTest() : ProgramTest(std::make_unique<vpc::VirtualPc>(GetParam().Kind)) {}
 };
 
 TEST_P(ColourReportOnDisplayTest, ReportsAndWhatFollows) {

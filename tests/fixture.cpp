@@ -37,8 +37,13 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-ProgramTest::ProgramTest(vpc::Display display)
-    : machine(display), root(MakeTemporaryRoot()), programDir(root / "tolkar") {
+ProgramTest::ProgramTest() : ProgramTest(std::make_unique<vpc::VirtualPc>()) {}
+
+ProgramTest::ProgramTest(std::unique_ptr<vpc::VirtualPc> ownMachine)
+    : ownMachine_(std::move(ownMachine)),
+      machine(*ownMachine_),
+      root(MakeTemporaryRoot()),
+      programDir(root / "tolkar") {
   std::filesystem::create_directories(programDir);
   machine.MapDrive('C', root);
   machine.SetCurrentDrive('C');
