@@ -50,23 +50,19 @@ void Unlink(SavedScreen* record) {
   SavedScreens.CurrentScreen = record->Older;
 }
 
-// Gives back every screen an earlier start still held.
-void ReleaseAllScreens() {
-  SavedScreen* record = SavedScreens.CurrentScreen;
-  for (uint8_t i = 0; i < SavedScreens.ScreenCount; ++i) {
-    SavedScreen* older = record->Older;
-    kit::ReleaseArea(record->Cells);
-    delete record;
-    record = older;
-  }
-  SavedScreens = SavedScreenState();
-}
-
 }  // namespace
 
 void StartConsole() {
   kit::ResetScreen();
-  ReleaseAllScreens();
+  // Screens an earlier start still held are given back.
+  while (SavedScreens.ScreenCount > 0) {
+    SavedScreen* record = SavedScreens.CurrentScreen;
+    Unlink(record);
+    kit::ReleaseArea(record->Cells);
+    delete record;
+    --SavedScreens.ScreenCount;
+  }
+  SavedScreens = SavedScreenState();
 }
 
 void SaveViewState(ViewState& view) {

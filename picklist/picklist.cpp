@@ -197,8 +197,7 @@ void GiveDescriptionRowBack() {
 }  // namespace
 
 void StartPickList() {
-  // A list an earlier start left built, or left running when the program
-  // ended inside it, is given back.
+  // A run that an earlier start left unfinished gives its items and copy back.
   ReleaseItems();
   kit::ReleaseArea(PickList.DescRowCopy);
   PickList = PickListState{};

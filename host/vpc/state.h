@@ -35,6 +35,7 @@ namespace heap {
 struct Watch {
   uint64_t requests = 0;
   std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
+  uint64_t failures = 0;            // requests that fail once `allowed` is spent
 };
 void Bind(Watch* watch);  // null: no machine bound
 void Forget(const Watch* watch);  // the machine goes away
@@ -94,8 +95,9 @@ struct VirtualPc::State {
   std::string commandTail;
 
   // Printer.
-  PrinterState printerState = PrinterState::Ready;
-  std::string printerOutput;
+  TestPrinter testPrinter;
+  PrinterPort* pluggedPrinter = nullptr;
+  PrinterPort& Printer();  // the plugged port, else the test printer
 
   // Faults.
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
