@@ -14,7 +14,8 @@ namespace {
 // whether any machine is bound).
 Watch* boundWatch = nullptr;
 
-// False when the request has to fail.
+}  // namespace
+
 bool Admit() {
   Watch* watch = boundWatch;
   if (!watch) return true;
@@ -24,8 +25,6 @@ bool Admit() {
   --*watch->allowed;
   return true;
 }
-
-}  // namespace
 
 void Bind(Watch* watch) { boundWatch = watch; }
 

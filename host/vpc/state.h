@@ -37,6 +37,8 @@ struct Watch {
   std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
 };
 void Bind(Watch* watch);  // null: no machine bound
+// Counts one request against the bound watch; false when it has to fail.
+bool Admit();
 void Forget(const Watch* watch);  // the machine goes away
 }  // namespace heap
 
@@ -64,6 +66,9 @@ struct VirtualPc::State {
   std::array<uint16_t, ScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
+  // Cell blocks by number.
+  std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
+  uint16_t lastCellBlock = 0;
 
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};
