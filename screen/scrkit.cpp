@@ -28,22 +28,19 @@ struct KitState {
 KitState kitState;
 
 Adapter DetectAdapter() {
-  pc::Machine& m = pc::Pc();
-  uint8_t active = 0, alternate = 0;
-  if (m.DisplayCombination(active, alternate)) {
-    switch (active) {
-      case 1: return Adapter::Mda;
-      case 2: return Adapter::Cga;
-      case 4:
-      case 5: return Adapter::Ega;
-      case 7:
-      case 8: return Adapter::Vga;
-      case 0x0A:
-      case 0x0B:
-      case 0x0C: return Adapter::Mcga;
-      default: break;
-    }
+  switch (ActiveDisplayCode()) {
+    case 1: return Adapter::Mda;
+    case 2: return Adapter::Cga;
+    case 4:
+    case 5: return Adapter::Ega;
+    case 7:
+    case 8: return Adapter::Vga;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: return Adapter::Mcga;
+    default: break;
   }
+  pc::Machine& m = pc::Pc();
   if (m.EgaPresent()) return Adapter::Ega;
   return m.VideoMode() == MonochromeMode ? Adapter::Mda : Adapter::Cga;
 }
@@ -127,20 +124,22 @@ void PutCentred(StrView text, uint8_t row, uint8_t attr) {
 void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, uint8_t a3,
               uint8_t a4) {
   const uint8_t attrs[4] = {a1, a2, a3, a4};
-  uint8_t current = 0, previous = 0;
+  // The codes in force, innermost last; a code equal to the innermost one
+  // closes it. Every character can open a level, so the text's length bounds
+  // the depth.
+  uint8_t open[255];
+  uint8_t depth = 0;
   int x = col;
   for (uint16_t i = 1; i <= text.Length(); ++i) {
     uint8_t ch = static_cast<uint8_t>(text.At(i));
     if (ch >= 1 && ch <= 3) {
-      if (current == ch) {
-        current = previous;
-      } else {
-        previous = current;
-        current = ch;
-      }
+      if (depth > 0 && open[depth - 1] == ch)
+        --depth;
+      else
+        open[depth++] = ch;
       continue;
     }
-    WriteCellAt(x++, row, MakeCell(ch, attrs[current]));
+    WriteCellAt(x++, row, MakeCell(ch, attrs[depth > 0 ? open[depth - 1] : 0]));
   }
 }
 
@@ -268,6 +267,22 @@ void ClearScreen() {
 }
 
 void SetBlinking(bool on) { pc::Pc().SetBlinking(on); }
+
+uint8_t ActiveDisplayCode() {
+  uint8_t active = 0, alternate = 0;
+  return pc::Pc().DisplayCombination(active, alternate) ? active : 0;
+}
+
+void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  pc::DacColour colour = pc::Pc().ReadDacRegister(reg);
+  red = colour.Red;
+  green = colour.Green;
+  blue = colour.Blue;
+}
+
+void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
+  pc::Pc().WriteDacRegister(reg, pc::DacColour{red, green, blue});
+}
 
 char GetKey() {
   if (kitState.scanPending) {

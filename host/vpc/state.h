@@ -35,6 +35,7 @@ namespace heap {
 struct Watch {
   uint64_t requests = 0;
   std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
+  uint64_t failures = 0;            // requests that fail once `allowed` is spent
 };
 void Bind(Watch* watch);  // null: no machine bound
 // Counts one request against the bound watch; false when it has to fail.
@@ -99,8 +100,9 @@ struct VirtualPc::State {
   std::string commandTail;
 
   // Printer.
-  PrinterState printerState = PrinterState::Ready;
-  std::string printerOutput;
+  TestPrinter testPrinter;
+  PrinterPort* pluggedPrinter = nullptr;
+  PrinterPort& Printer();  // the plugged port, else the test printer
 
   // Faults.
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/vpc/printer_port.h"
 #include "screen/pc.h"
 
 namespace vpc {
@@ -28,8 +29,6 @@ constexpr bool IsMonochrome(Display display) {
 constexpr bool HasDac(Display display) {
   return display == Display::ColourVga || display == Display::MonochromeVga;
 }
-
-enum class PrinterState { Ready, Busy, OffLine, OutOfPaper, WriteFault, GeneralFailure };
 
 // Thrown by Terminate: the program has ended.
 struct Halted {
@@ -125,9 +124,13 @@ class VirtualPc : public pc::Machine {
   std::optional<std::filesystem::path> HostPath(const std::string& dosPath) const;
   void SetCommandLine(const std::string& programPath, const std::string& tail);
 
-  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1.
-  void SetPrinterState(PrinterState state);
-  const std::string& PrinterOutput() const;
+  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1 all reach
+  // one printer port: the machine's test printer, or the port plugged in.
+  void SetPrinterState(PrinterState state);    // the test printer's
+  const std::string& PrinterOutput() const;    // what the test printer printed
+  // Plugs a port in instead of the test printer (null: the test printer
+  // again); the machine does not own it.
+  void PlugPrinter(PrinterPort* port);
 
   // --- Faults.
   // Writes to disk files fail as a full disk once this many more bytes are written.
@@ -135,8 +138,9 @@ class VirtualPc : public pc::Machine {
   // Reads of files whose DOS name ends in this name (case ignored) fail.
   void FailReadsOf(const std::string& fileName);
   // Heap requests through nothrow new fail after this many more succeed
-  // (while this machine is bound).
-  void FailHeapAfter(uint64_t requests);
+  // (while this machine is bound): `failures` of them, then requests succeed
+  // again.
+  void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
   void ClearFaults();
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.
