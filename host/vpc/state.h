@@ -67,6 +67,7 @@ struct VirtualPc::State {
   std::array<uint16_t, ScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
+  uint64_t strayCellWrites = 0;
   // Cell blocks by number.
   std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
   uint16_t lastCellBlock = 0;

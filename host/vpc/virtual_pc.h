@@ -108,6 +108,8 @@ class VirtualPc : public pc::Machine {
   void AdvanceClock(uint64_t milliseconds);  // feeds scheduled keys that fall due
   void SetTimeOfDay(pc::TimeOfDay time);
   const std::vector<ToneRecord>& Tones() const;
+  // Forgets the tones sounded so far (a long run's log would grow).
+  void ForgetTones();
   bool SpeakerSounding() const;
   // How often the program calibrated its delay loop (a no-op here: the
   // virtual clock is exact).
@@ -145,6 +147,9 @@ class VirtualPc : public pc::Machine {
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.
   size_t CellBlocksHeld() const;
+  // Writes to video memory past the 80 x 25 page (a write or a restored
+  // cell block): the program wrote where no cell of its screen is.
+  uint64_t StrayCellWrites() const;
 
   // --- The program's end.
   std::optional<uint8_t> ExitCode() const;
