@@ -109,6 +109,12 @@ struct VirtualPc::State {
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
   std::optional<std::string> failingReadName;
   heap::Watch heapWatch;
+  uint64_t fileOperations = 0;                 // create, open, close, read, write
+  std::optional<uint64_t> fileOperationsLeft;  // before the one that fails
+  uint16_t fileOperationError = 0;
+
+  // Counts a file operation; true (with the error) for the one that fails.
+  bool FileOperationFails(uint16_t& error);
 
   std::optional<uint8_t> exitCode;
   Host* host = nullptr;

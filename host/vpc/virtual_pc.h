@@ -143,6 +143,11 @@ class VirtualPc : public pc::Machine {
   // (while this machine is bound): `failures` of them, then requests succeed
   // again.
   void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
+  // The file operation (create, open, close, read or write of a handle)
+  // after this many more fails once with `error`; a failing close still
+  // closes the handle, a failing write writes nothing.
+  void FailFileOperationAfter(uint64_t operations, uint16_t error);
+  uint64_t FileOperations() const;
   void ClearFaults();
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.
