@@ -10,6 +10,16 @@ using terminfo::Put;
 
 std::string Capability(const char* name) { return terminfo::String(name); }
 
+// A move by `count`: the parameterised capability, or the single step that
+// many times.
+std::string Moved(const std::string& parameterised, const std::string& step, int count) {
+  if (count <= 0) return {};
+  if (!parameterised.empty()) return Fill(parameterised, count);
+  std::string out;
+  for (int i = 0; i < count; ++i) out += step;
+  return out;
+}
+
 }  // namespace
 
 TerminfoCodes::TerminfoCodes(bool directColour) : directColour_(directColour) {
@@ -75,21 +85,9 @@ std::string TerminfoCodes::MoveTo(int column, int row) const {
   return Fill(cursorAddress_, row - 1, column - 1);
 }
 
-std::string TerminfoCodes::Up(int lines) const {
-  if (lines <= 0) return {};
-  if (!parmUp_.empty()) return Fill(parmUp_, lines);
-  std::string out;
-  for (int i = 0; i < lines; ++i) out += up_;
-  return out;
-}
+std::string TerminfoCodes::Up(int lines) const { return Moved(parmUp_, up_, lines); }
 
-std::string TerminfoCodes::Right(int columns) const {
-  if (columns <= 0) return {};
-  if (!parmRight_.empty()) return Fill(parmRight_, columns);
-  std::string out;
-  for (int i = 0; i < columns; ++i) out += right_;
-  return out;
-}
+std::string TerminfoCodes::Right(int columns) const { return Moved(parmRight_, right_, columns); }
 
 std::string TerminfoCodes::Restore(int lines) const {
   return MoveTo(1, lines) + defaults_ + showCursor_ + keypadOff_ + leaveAlternateScreen_;
