@@ -4,7 +4,7 @@
 #include "menus/menudriver.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
+#include "tests/heap_meter.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -221,7 +221,7 @@ class HeapWatchingHost : public vpc::Host {
   size_t KeysTyped() const { return next_; }
 
   void WaitForKeystroke(vpc::VirtualPc& pc) override {
-    InUse.push_back(mallinfo2().uordblks);
+    InUse.push_back(testing_support::LiveHeapBytes());
     ShowsBox.push_back(pc.Text(41 - int(boxText_.size()) / 2, 11, int(boxText_.size())) == boxText_);
     if (next_ >= keys_.size()) throw vpc::KeyboardStarved{};
     pc.TypeKey(keys_[next_++]);
@@ -262,6 +262,7 @@ TEST_F(MenuDriverTest, TheNestingLimitCanBeMetAHundredTimes) {
   // Memory held by each box would show as growth after every one of them;
   // the virtual PC's speaker log grows now and then.
   std::vector<size_t> afterEachBox;
+  afterEachBox.reserve(Repeats);
   for (int i = 0; i < Repeats; ++i) afterEachBox.push_back(host.InUse[13 + 2 * i]);
   EXPECT_LE(Growths(afterEachBox), size_t(Repeats / 10));
   EXPECT_EQ(machine.Tones().size(), 2u * Repeats);  // a beep before each box
@@ -274,16 +275,18 @@ TEST_F(MenuDriverTest, TheNestingLimitCanBeMetAHundredTimes) {
 TEST_F(MenuDriverTest, AFreshStartGivesBackWhatAnInterruptedRunHeld) {
   WriteProgramFile("TOLKAR.TXT", Lines({"Main", "Sub", "", "^SUB.TXT"}));
   WriteProgramFile("SUB.TXT", Lines({"Sub", "Leaf", "", "ECHO"}));
+  constexpr int Runs = 30;
   std::vector<size_t> inUse;
-  for (int run = 0; run < 30; ++run) {
+  inUse.reserve(Runs);
+  for (int run = 0; run < Runs; ++run) {
     AnswerWaits({keys::Enter});
     EXPECT_THROW(RunProgram("go"), vpc::KeyboardStarved);
     ASSERT_EQ(Waits().size(), 2u) << run;
     EXPECT_TRUE(Waits()[1].Shows(" Sub ")) << run;  // the submenu, not a file error
-    inUse.push_back(mallinfo2().uordblks);
+    inUse.push_back(testing_support::LiveHeapBytes());
   }
   // Memory held by each run would show as growth after every one of them.
-  EXPECT_LE(Growths(inUse), 3u);
+  EXPECT_EQ(Growths(inUse), 0u);
   AnswerWaits({keys::Esc});
   EXPECT_EQ(RunProgram("go"), 0);
 }
