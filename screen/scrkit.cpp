@@ -110,20 +110,22 @@ void PutCentred(StrView text, uint8_t row, uint8_t attr) {
 void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, uint8_t a3,
               uint8_t a4) {
   const uint8_t attrs[4] = {a1, a2, a3, a4};
-  uint8_t current = 0, previous = 0;
+  // The codes in force, innermost last; a code equal to the innermost one
+  // closes it. Every character can open a level, so the text's length bounds
+  // the depth.
+  uint8_t open[255];
+  uint8_t depth = 0;
   int x = col;
   for (uint16_t i = 1; i <= text.Length(); ++i) {
     uint8_t ch = static_cast<uint8_t>(text.At(i));
     if (ch >= 1 && ch <= 3) {
-      if (current == ch) {
-        current = previous;
-      } else {
-        previous = current;
-        current = ch;
-      }
+      if (depth > 0 && open[depth - 1] == ch)
+        --depth;
+      else
+        open[depth++] = ch;
       continue;
     }
-    WriteCellAt(x++, row, MakeCell(ch, attrs[current]));
+    WriteCellAt(x++, row, MakeCell(ch, attrs[depth > 0 ? open[depth - 1] : 0]));
   }
 }
 

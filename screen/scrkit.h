@@ -49,7 +49,8 @@ void PutText(StrView text, uint8_t col, uint8_t row, uint8_t attr);
 void PutChars(StrView text, uint8_t col, uint8_t row);  // keeps the attributes
 void PutCentred(StrView text, uint8_t row, uint8_t attr);
 // Characters 1, 2 and 3 select attribute a2, a3 and a4; the same character
-// again goes back to the attribute before it. They take no cell.
+// again goes back to the attribute in force before it, however deep the
+// codes nest. They take no cell.
 void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, uint8_t a3,
               uint8_t a4);
 void RecolourRun(uint8_t col, uint8_t row, uint8_t count, uint8_t attr);

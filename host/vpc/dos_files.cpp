@@ -188,19 +188,6 @@ uint16_t ErrorOfErrno(int error) {
   }
 }
 
-uint16_t PrinterFailure(PrinterState state) {
-  switch (state) {
-    case PrinterState::Ready: return 0;
-    case PrinterState::OutOfPaper: return pc::DosPrinterOutOfPaper;
-    case PrinterState::WriteFault: return pc::DosWriteFault;
-    // A busy or off-line printer times out; DOS reports that as a general failure.
-    case PrinterState::Busy:
-    case PrinterState::OffLine:
-    case PrinterState::GeneralFailure: return pc::DosGeneralFailure;
-  }
-  return pc::DosGeneralFailure;
-}
-
 }  // namespace
 
 DosFile::~DosFile() {
@@ -401,10 +388,7 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
       done = count;
       return 0;
     case DosFile::Kind::Printer:
-      if (uint16_t failure = PrinterFailure(state_->printerState)) return failure;
-      state_->printerOutput.append(static_cast<const char*>(buffer), count);
-      done = count;
-      return 0;
+      return state_->Printer().Print(static_cast<const char*>(buffer), count, done);
     case DosFile::Kind::Disk:
       break;
   }
@@ -449,7 +433,7 @@ uint16_t VirtualPc::OutputStatus(uint16_t handle, uint8_t& status) {
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   bool printer = (*slot)->kind == DosFile::Kind::Printer;
-  status = !printer || state_->printerState == PrinterState::Ready ? 0xFF : 0x00;
+  status = !printer || state_->Printer().Ready() ? 0xFF : 0x00;
   return 0;
 }
 
@@ -458,12 +442,6 @@ uint16_t VirtualPc::DuplicateHandle(uint16_t handle, uint16_t& duplicate) {
   if (!slot) return pc::DosInvalidHandle;
   return AllocateHandle(*state_, *slot, duplicate);
 }
-
-// --- Printer.
-
-void VirtualPc::SetPrinterState(PrinterState state) { state_->printerState = state; }
-
-const std::string& VirtualPc::PrinterOutput() const { return state_->printerOutput; }
 
 // --- Faults.
 

@@ -113,8 +113,9 @@ struct VirtualPc::State {
   std::string commandTail;
 
   // Printer.
-  PrinterState printerState = PrinterState::Ready;
-  std::string printerOutput;
+  TestPrinter testPrinter;
+  PrinterPort* pluggedPrinter = nullptr;
+  PrinterPort& Printer();  // the plugged port, else the test printer
 
   // Faults.
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put

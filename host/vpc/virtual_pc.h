@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/vpc/printer_port.h"
 #include "screen/pc.h"
 
 namespace vpc {
@@ -28,8 +29,6 @@ constexpr bool IsMonochrome(Display display) {
 constexpr bool HasDac(Display display) {
   return display == Display::ColourVga || display == Display::MonochromeVga;
 }
-
-enum class PrinterState { Ready, Busy, OffLine, OutOfPaper, WriteFault, GeneralFailure };
 
 // Thrown by Terminate: the program has ended.
 struct Halted {
@@ -156,9 +155,13 @@ class VirtualPc : public pc::Machine {
   // as the program would); nullopt when this run did not write to it.
   std::optional<std::string> WrittenThisRun(const std::string& dosPath) const;
 
-  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1.
-  void SetPrinterState(PrinterState state);
-  const std::string& PrinterOutput() const;
+  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1 all reach
+  // one printer port: the machine's test printer, or the port plugged in.
+  void SetPrinterState(PrinterState state);    // the test printer's
+  const std::string& PrinterOutput() const;    // what the test printer printed
+  // Plugs a port in instead of the test printer (null: the test printer
+  // again); the machine does not own it.
+  void PlugPrinter(PrinterPort* port);
 
   // --- Faults.
   // Writes to disk files fail as a full disk once this many more bytes are written.
