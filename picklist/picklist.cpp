@@ -195,6 +195,9 @@ void GiveDescriptionRowBack() {
 }  // namespace
 
 void StartPickList() {
+  // A run that an earlier start left unfinished gives its items and copy back.
+  ReleaseItems();
+  kit::ReleaseArea(PickList.DescRowCopy);
   PickList = PickListState{};
   kit::ResetScreen();
   kit::CalibratePause();

@@ -11,6 +11,7 @@ namespace pc {
 
 struct DacColour {
   uint8_t Red, Green, Blue;  // 0 to 63 each
+  bool operator==(const DacColour&) const = default;
 };
 
 struct TimeOfDay {

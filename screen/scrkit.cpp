@@ -28,22 +28,19 @@ struct KitState {
 KitState kitState;
 
 Adapter DetectAdapter() {
-  pc::Machine& m = pc::Pc();
-  uint8_t active = 0, alternate = 0;
-  if (m.DisplayCombination(active, alternate)) {
-    switch (active) {
-      case 1: return Adapter::Mda;
-      case 2: return Adapter::Cga;
-      case 4:
-      case 5: return Adapter::Ega;
-      case 7:
-      case 8: return Adapter::Vga;
-      case 0x0A:
-      case 0x0B:
-      case 0x0C: return Adapter::Mcga;
-      default: break;
-    }
+  switch (ActiveDisplayCode()) {
+    case 1: return Adapter::Mda;
+    case 2: return Adapter::Cga;
+    case 4:
+    case 5: return Adapter::Ega;
+    case 7:
+    case 8: return Adapter::Vga;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: return Adapter::Mcga;
+    default: break;
   }
+  pc::Machine& m = pc::Pc();
   if (m.EgaPresent()) return Adapter::Ega;
   return m.VideoMode() == MonochromeMode ? Adapter::Mda : Adapter::Cga;
 }
@@ -247,6 +244,22 @@ void ClearScreen() {
 }
 
 void SetBlinking(bool on) { pc::Pc().SetBlinking(on); }
+
+uint8_t ActiveDisplayCode() {
+  uint8_t active = 0, alternate = 0;
+  return pc::Pc().DisplayCombination(active, alternate) ? active : 0;
+}
+
+void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  pc::DacColour colour = pc::Pc().ReadDacRegister(reg);
+  red = colour.Red;
+  green = colour.Green;
+  blue = colour.Blue;
+}
+
+void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
+  pc::Pc().WriteDacRegister(reg, pc::DacColour{red, green, blue});
+}
 
 char GetKey() {
   if (kitState.scanPending) {

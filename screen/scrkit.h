@@ -94,6 +94,14 @@ void ClearScreen();
 
 void SetBlinking(bool on);
 
+// The display combination code of the active display (BIOS video service
+// 1A00h, BL); 0 when the service does not answer.
+uint8_t ActiveDisplayCode();
+// One of the VGA's 256 DAC colour registers; red, green and blue run from 0
+// to 63 (BIOS video services 1015h and 1010h).
+void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue);
+void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue);
+
 // Keystrokes.
 // One character; an extended key gives 0, and its scan code on the next call.
 char GetKey();

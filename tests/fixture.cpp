@@ -31,6 +31,12 @@ std::filesystem::path MakeTemporaryRoot() {
 
 }  // namespace
 
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 ProgramTest::ProgramTest() : ProgramTest(std::make_unique<vpc::VirtualPc>()) {}
 
 ProgramTest::ProgramTest(std::unique_ptr<vpc::VirtualPc> ownMachine)

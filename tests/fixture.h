@@ -18,6 +18,8 @@
 
 namespace testing_support {
 
+// Text lines, each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines);
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -14,15 +14,16 @@ class ShellTest : public ProgramTest {};
 
 enum class Outcome { Help, Menus, BadParameter };
 
-// The placeholders and the report tell the three paths apart on the screen.
+// The menu's footer, the report and the help screen tell the three paths
+// apart on the screen.
 Outcome OutcomeOf(const testing_support::ScreenShot& shot) {
-  std::string row = shot.Row(11);
-  if (row.find("unknown command") != std::string::npos) return Outcome::BadParameter;
-  if (row.find("menus") != std::string::npos) return Outcome::Menus;
+  if (shot.Row(11).find("unknown command") != std::string::npos) return Outcome::BadParameter;
+  if (shot.Row(25).find("arrow keys") != std::string::npos) return Outcome::Menus;
   return Outcome::Help;
 }
 
 TEST_F(ShellTest, DispatchWords) {
+  WriteProgramFile("TOLKAR.TXT", "Main\r\nItem\r\n\r\nECHO\r\n");
   struct Case {
     std::string tail;
     Outcome outcome;
@@ -37,7 +38,7 @@ TEST_F(ShellTest, DispatchWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("tail '" + c.tail + "'");
-    AnswerWaits({vpc::keys::Enter});
+    AnswerWaits({vpc::keys::Esc});
     EXPECT_EQ(RunProgram(c.tail), 0);
     ASSERT_FALSE(Waits().empty());
     EXPECT_EQ(OutcomeOf(Waits()[0]), c.outcome) << Waits()[0].Row(11);

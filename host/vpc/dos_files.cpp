@@ -53,7 +53,8 @@ std::optional<uint8_t> DriveIndex(char letter) {
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
-// A name that DOS accepts as one path component.
+// A name that DOS accepts for a file it makes. Host entries that exist are
+// found whatever their names hold.
 bool ValidName(const std::string& name) {
   static const char refused[] = "\"*+,:;<=>?[]|";
   if (name.empty()) return false;
@@ -160,9 +161,9 @@ HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
   for (size_t i = 0; i < path.components.size(); ++i) {
     const std::string& name = path.components[i];
     bool last = i + 1 == path.components.size();
-    if (!ValidName(name)) return {last ? pc::DosFileNotFound : pc::DosPathNotFound, {}, false};
     std::optional<fs::path> entry = FindEntry(result.path, name);
     if (last) {
+      if (!entry && !ValidName(name)) return {pc::DosFileNotFound, {}, false};
       result.exists = entry.has_value();
       result.path = entry.value_or(result.path / name);
     } else if (!entry || !IsDirectory(*entry)) {
@@ -455,7 +456,10 @@ void VirtualPc::ClearFaults() {
   state_->heapWatch.allowed.reset();
 }
 
-void VirtualPc::FailHeapAfter(uint64_t requests) { state_->heapWatch.allowed = requests; }
+void VirtualPc::FailHeapAfter(uint64_t requests, uint64_t failures) {
+  state_->heapWatch.allowed = requests;
+  state_->heapWatch.failures = failures;
+}
 
 uint64_t VirtualPc::HeapRequests() const { return state_->heapWatch.requests; }
 

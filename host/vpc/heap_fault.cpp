@@ -20,9 +20,16 @@ bool Admit() {
   if (!watch) return true;
   ++watch->requests;
   if (!watch->allowed) return true;
-  if (*watch->allowed == 0) return false;
-  --*watch->allowed;
-  return true;
+  if (*watch->allowed > 0) {
+    --*watch->allowed;
+    return true;
+  }
+  if (watch->failures == 0) {
+    watch->allowed.reset();
+    return true;
+  }
+  --watch->failures;
+  return false;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ namespace heap {
 struct Watch {
   uint64_t requests = 0;
   std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
+  uint64_t failures = 0;            // requests that fail once `allowed` is spent
 };
 void Bind(Watch* watch);  // null: no machine bound
 void Forget(const Watch* watch);  // the machine goes away

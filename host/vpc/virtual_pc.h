@@ -169,8 +169,9 @@ class VirtualPc : public pc::Machine {
   // Reads of files whose DOS name ends in this name (case ignored) fail.
   void FailReadsOf(const std::string& fileName);
   // Heap requests through nothrow new fail after this many more succeed
-  // (while this machine is bound).
-  void FailHeapAfter(uint64_t requests);
+  // (while this machine is bound): `failures` of them, then requests succeed
+  // again.
+  void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
   void ClearFaults();
   uint64_t HeapRequests() const;
 
