@@ -49,3 +49,10 @@ wait_for() { e2e_wait_for "$@"; }
 
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+
+# Writes a menu file: each argument is one line, ended by CR LF.
+e2e_menu() {
+  local file=$1
+  shift
+  printf '%s\r\n' "$@" >"$file"
+}
