@@ -17,17 +17,10 @@ e2e_menu "$dir/TOLKAR.TXT" 'Shared Menu' 'First,The first choice' 'Second,The se
 e2e_start 90 30 "SHELL=/bin/bash"
 t new-window -d -t "$e2e_pane" -n other \
   "env -i TERM=xterm-256color HOME=$e2e_scratch HISTFILE=/dev/null PATH=/usr/bin:/bin SHELL=/bin/bash bash --norc --noprofile"
-other_keys() { t send-keys -t "$e2e_pane:other" "$@"; }
-other_screen() { t capture-pane -t "$e2e_pane:other" -p; }
-other_wait_for() {
-  for _ in $(seq 100); do
-    other_screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "the other terminal never showed: $1"
-  other_screen
-  exit 1
-}
+other=$e2e_pane:other
+other_keys() { e2e_target=$other keys "$@"; }
+other_screen() { e2e_target=$other screen; }
+other_wait_for() { e2e_target=$other wait_for "$@"; }
 
 keys "clear; '$dir/tolkar' /go; echo exit=\$?" Enter
 other_keys "clear; '$dir/tolkar' /go; echo exit=\$?" Enter

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/terminal/logic/host_paths.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace term {
@@ -24,12 +25,6 @@ constexpr char Escape = 27;
 constexpr char CtrlZ = 26;
 constexpr const char* BatchExtension = ".BAT";
 
-std::string UpperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
 // The batch file a command word names: its own name when that ends in
@@ -40,7 +35,7 @@ std::optional<std::string> BatchFileOf(const std::string& word) {
   nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
   size_t dot = word.find('.', nameStart);
   if (dot == std::string::npos) return word + BatchExtension;
-  if (UpperCase(word.substr(dot)) == BatchExtension) return word;
+  if (DosUpperCase(word.substr(dot)) == BatchExtension) return word;
   return std::nullopt;
 }
 
@@ -100,7 +95,7 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
   char drive = machine.CurrentDriveLetter();
   std::string directory = std::string(1, drive) + ":" + machine.CurrentDirectoryOf(drive);
   fs::path hostDirectory;
-  if (directory == UpperCase(program.DosDirectory)) {
+  if (directory == DosUpperCase(program.DosDirectory)) {
     hostDirectory = program.HostDirectory;
   } else if (std::optional<fs::path> found = machine.HostPath(directory)) {
     hostDirectory = *found;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "host/terminal/logic/host_paths.h"
 #include "menus/menufile.h"
 #include "shell/program.h"
 
@@ -22,18 +23,12 @@ std::optional<std::string> Variable(const char* name) {
   return std::string(value);
 }
 
-std::string UpperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
 // A file of this name in the directory, found without regard to case as
 // the virtual PC finds it.
 bool HoldsFile(const fs::path& directory, const std::string& name) {
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
-    if (UpperCase(it->path().filename().string()) == UpperCase(name)) return true;
+    if (DosUpperCase(it->path().filename().string()) == DosUpperCase(name)) return true;
   return false;
 }
 
