@@ -84,8 +84,13 @@ void SetNullOnHeapFailure(bool on) { nullOnHeapFailure = on; }
 
 bool NullOnHeapFailure() { return nullOnHeapFailure; }
 
+bool RequestMet(bool met) {
+  if (!met && !nullOnHeapFailure) RunError(HeapOverflowError);
+  return met;
+}
+
 void* CheckedBlock(void* block) {
-  if (block == nullptr && !nullOnHeapFailure) RunError(HeapOverflowError);
+  RequestMet(block != nullptr);
   return block;
 }
 

@@ -37,6 +37,8 @@ constexpr uint8_t HeapOverflowError = 203;
 // every caller checks.
 void SetNullOnHeapFailure(bool on);
 bool NullOnHeapFailure();
+// Applies the rule above to the outcome of a request.
+bool RequestMet(bool met);
 // Applies the rule above to the result of a nothrow request.
 void* CheckedBlock(void* block);
 

@@ -63,6 +63,23 @@ uint16_t ReadCellAt(int col, int row) {
   return OnScreen(col, row) ? pc::Pc().ReadCell(CellIndex(col, row)) : 0;
 }
 
+// The part of a run of cells from (col, row) on that lies on the screen.
+struct ScreenRun {
+  uint16_t skipped = 0;  // cells of the run left of the screen
+  uint16_t count = 0;    // cells on the screen
+  uint16_t screenIndex = 0;
+
+  ScreenRun(int col, int row, int length) {
+    if (row < 1 || row > ScreenRows) return;
+    int first = col < 1 ? 1 : col;
+    int last = col + length - 1 > ScreenColumns ? ScreenColumns : col + length - 1;
+    if (last < first) return;
+    skipped = static_cast<uint16_t>(first - col);
+    count = static_cast<uint16_t>(last - first + 1);
+    screenIndex = CellIndex(first, row);
+  }
+};
+
 // Writes text from (col, row) on; cells off the screen are skipped.
 void PutRun(StrView text, int col, uint8_t row, uint8_t attr, bool keepAttr) {
   for (uint16_t i = 1; i <= text.Length(); ++i, ++col) {
@@ -166,14 +183,17 @@ CellArea* SaveArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   if (area == nullptr) return nullptr;
   area->Columns = static_cast<uint8_t>(x2 - x1 + 1);
   area->Rows = static_cast<uint8_t>(y2 - y1 + 1);
-  area->Cells = rt::NewArray<uint16_t>(static_cast<uint16_t>(area->Columns * area->Rows));
-  if (area->Cells == nullptr) {
+  area->Block = pc::Pc().AllocateCellBlock(static_cast<uint16_t>(area->Columns * area->Rows));
+  if (!rt::RequestMet(area->Block != 0)) {
     delete area;
     return nullptr;
   }
-  uint16_t* cell = area->Cells;
-  for (int row = y1; row <= y2; ++row)
-    for (int col = x1; col <= x2; ++col) *cell++ = ReadCellAt(col, row);
+  for (uint8_t r = 0; r < area->Rows; ++r) {
+    ScreenRun run(x1, y1 + r, area->Columns);
+    if (run.count > 0)
+      pc::Pc().SaveCells(area->Block, static_cast<uint16_t>(r * area->Columns + run.skipped),
+                         run.screenIndex, run.count);
+  }
   return area;
 }
 
@@ -181,14 +201,17 @@ void RestoreArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const CellArea*
   if (area == nullptr) return;
   int columns = x2 - x1 + 1 < area->Columns ? x2 - x1 + 1 : area->Columns;
   int rows = y2 - y1 + 1 < area->Rows ? y2 - y1 + 1 : area->Rows;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      WriteCellAt(x1 + c, y1 + r, area->Cells[r * area->Columns + c]);
+  for (int r = 0; r < rows; ++r) {
+    ScreenRun run(x1, y1 + r, columns);
+    if (run.count > 0)
+      pc::Pc().RestoreCells(area->Block, static_cast<uint16_t>(r * area->Columns + run.skipped),
+                            run.screenIndex, run.count);
+  }
 }
 
 void ReleaseArea(CellArea*& area) {
   if (area == nullptr) return;
-  delete[] area->Cells;
+  pc::Pc().ReleaseCellBlock(area->Block);
   delete area;
   area = nullptr;
 }

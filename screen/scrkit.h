@@ -60,11 +60,12 @@ void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8
 void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr,
                StrView header, uint8_t headerAttr);
 
-// Copies of screen rectangles, one cell per position, row by row.
+// Copies of screen rectangles, one cell per position, row by row, kept in
+// one of the machine's cell blocks. Cells off the screen are copied as 0.
 struct CellArea {
   uint8_t Columns;
   uint8_t Rows;
-  uint16_t* Cells;
+  uint16_t Block;
 };
 // A new copy of the rectangle, or null when memory is short.
 CellArea* SaveArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);

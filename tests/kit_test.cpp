@@ -154,18 +154,26 @@ TEST_F(KitTest, AreasPastTheScreenEdgeSaveAndRestoreWhatIsOnIt) {
   EXPECT_EQ(machine.Text(77, 25, 4), "edge");
 }
 
+// A copy is two heap requests: its record and its cell block.
 TEST_F(KitTest, SaveAreaFailsWhenMemoryIsShort) {
-  for (uint64_t granted : {0u, 1u}) {
+  for (uint64_t granted : {0u, 1u, 2u}) {
     SCOPED_TRACE(granted);
     bool failed = false;
+    uint64_t requests = 0;
+    size_t blocksHeld = 0;
     Draw([&] {
+      uint64_t before = machine.HeapRequests();
       machine.FailHeapAfter(granted);
       kit::CellArea* area = kit::SaveArea(1, 1, 80, 25);
+      requests = machine.HeapRequests() - before;
       failed = area == nullptr;
       machine.ClearFaults();
       kit::ReleaseArea(area);
+      blocksHeld = machine.CellBlocksHeld();
     });
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(failed, granted < 2);
+    EXPECT_EQ(requests, granted == 0 ? 1u : 2u);
+    EXPECT_EQ(blocksHeld, 0u);
   }
 }
 

@@ -14,7 +14,8 @@ namespace {
 // whether any machine is bound).
 Watch* boundWatch = nullptr;
 
-// False when the request has to fail.
+}  // namespace
+
 bool Admit() {
   Watch* watch = boundWatch;
   if (!watch) return true;
@@ -31,8 +32,6 @@ bool Admit() {
   --watch->failures;
   return false;
 }
-
-}  // namespace
 
 void Bind(Watch* watch) { boundWatch = watch; }
 

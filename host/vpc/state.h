@@ -38,6 +38,8 @@ struct Watch {
   uint64_t failures = 0;            // requests that fail once `allowed` is spent
 };
 void Bind(Watch* watch);  // null: no machine bound
+// Counts one request against the bound watch; false when it has to fail.
+bool Admit();
 void Forget(const Watch* watch);  // the machine goes away
 }  // namespace heap
 
@@ -84,6 +86,9 @@ struct VirtualPc::State {
   std::array<uint16_t, ScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
+  // Cell blocks by number.
+  std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
+  uint16_t lastCellBlock = 0;
 
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};

@@ -174,6 +174,8 @@ class VirtualPc : public pc::Machine {
   void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
   void ClearFaults();
   uint64_t HeapRequests() const;
+  // Cell blocks the program holds.
+  size_t CellBlocksHeld() const;
 
   // --- The program's end.
   std::optional<uint8_t> ExitCode() const;
@@ -195,6 +197,12 @@ class VirtualPc : public pc::Machine {
   bool EgaPresent() override;
   pc::DacColour ReadDacRegister(uint8_t reg) override;
   void WriteDacRegister(uint8_t reg, pc::DacColour colour) override;
+  uint16_t AllocateCellBlock(uint16_t cells) override;
+  void ReleaseCellBlock(uint16_t block) override;
+  void SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                 uint16_t count) override;
+  void RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                    uint16_t count) override;
   uint16_t ReadKeystroke() override;
   bool PeekKeystroke(uint16_t& keystroke) override;
   uint16_t ReadBiosWord(uint16_t offset) override;
