@@ -7,8 +7,6 @@
 set -u
 tolkar=${1:?usage: handoff_function.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
-fail() { echo "$*"; status=1; }
 
 function_file="$(cd "$(dirname "$tolkar")" && pwd)/tolkar.sh"
 [ -f "$function_file" ] || { echo "no $function_file beside the program"; exit 1; }

@@ -6,8 +6,6 @@
 set -u
 tolkar=${1:?usage: handoff_straight.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
-fail() { echo "$*"; status=1; }
 
 dir="$e2e_scratch/menus it's \"\$HOME\" \`touch pwned\`; touch pwned"$'\n'"\$(touch pwned)"
 mkdir -p "$dir" "$e2e_scratch/elsewhere" "$e2e_scratch/bin"

@@ -4,7 +4,6 @@
 set -u
 tolkar=${1:?usage: help_version.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
 
 e2e_start 90 40
 keys 'clear; echo shown-before-start' Enter

@@ -6,8 +6,6 @@
 set -u
 tolkar=${1:?usage: install.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
-fail() { echo "$*"; status=1; }
 build=${TOLKAR_BUILD_DIR:?TOLKAR_BUILD_DIR names the build directory}
 source_dir=${TOLKAR_SOURCE_DIR:?TOLKAR_SOURCE_DIR names the source directory}
 

@@ -6,8 +6,6 @@
 set -u
 tolkar=${1:?usage: program_dir.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
-fail() { echo "$*"; status=1; }
 
 mkdir -p "$e2e_scratch/bin" "$e2e_scratch/my menus" "$e2e_scratch/empty"
 cp "$tolkar" "$e2e_scratch/bin/tolkar"

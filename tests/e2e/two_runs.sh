@@ -5,8 +5,6 @@
 set -u
 tolkar=${1:?usage: two_runs.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
-fail() { echo "$*"; status=1; }
 
 dir="$e2e_scratch/menus"
 mkdir -p "$dir"

@@ -5,8 +5,6 @@
 set -u
 tolkar=${1:?usage: utf8_menu.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
-status=0
-fail() { echo "$*"; status=1; }
 
 mkdir -p "$e2e_scratch/utf8" "$e2e_scratch/dos"
 e2e_menu "$e2e_scratch/utf8/TOLKAR.TXT" 'Menü' 'Plain,An ASCII item' 'Café crème,Un café' 'Übersicht,Overview' '' \
