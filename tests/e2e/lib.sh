@@ -50,6 +50,15 @@ wait_for() { e2e_wait_for "$@"; }
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 
+# Waits up to 5 s for row N to read exactly TEXT; false when it never does.
+row_becomes() {
+  for _ in $(seq 50); do
+    [ "$(row "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The program's process id, once a command line typed into the pane ran it
 # through e2e_recorded (which prints the words that start it and keeps its
 # process id): keys "$(e2e_recorded) $tolkar //go" Enter.
