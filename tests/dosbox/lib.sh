@@ -33,6 +33,7 @@ dos_place_program() {
 # $dos_limit seconds is stopped and fails the test. Root runs DOSBox as
 # nobody, so that file permissions hold in DOSBox as they would for a user.
 dos_run_lines() {
+  rm -f "$records" "$drive/EXITCODE.TXT"
   rm -rf "$before"
   cp -a "$drive" "$before"
   local conf=$dos_scratch/dosbox.conf
