@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "console/savedscreens.h"
+#include "picklist/picklist.h"
 #include "screen/runtime.h"
 #include "shell/program.h"
 #include "tests/fixture.h"
+#include "tests/heap_meter.h"
 
 namespace {
 
@@ -171,6 +174,45 @@ TEST_F(ShellTest, ProgramNameAndVersionAreSetBeforeDispatch) {
   RunProgram("go");
   EXPECT_EQ(std::string(shell::Program.ProgramName.CStr()), "Tolkar");
   EXPECT_EQ(std::string(shell::Program.ProgramVersion.CStr()), "1.0");
+}
+
+// What one start of the layers held on the heap, the next start gives
+// back: a test process, or a fuzz process, runs many programs in turn.
+TEST_F(ShellTest, StartingAfreshGivesBackWhatAnEarlierStartHeld) {
+  struct Case {
+    const char* Name;
+    void (*Body)();
+  };
+  const std::vector<Case> cases = {
+      {"saved screens",
+       [] {
+         console::SaveScreen(1, 1, 80, 25, "whole");
+         console::SaveScreen(5, 5, 9, 7, "small");
+         console::SaveScreen(70, 20, 80, 25, "corner");
+       }},
+      {"a list built but not run",
+       [] {
+         for (uint8_t row = 1; row <= 3; ++row) picklist::AddPickItem("Item", 10, row, "Text", 20);
+       }},
+      {"a list the program stopped in",
+       [] {
+         picklist::PickList.FirstRun = false;
+         for (uint8_t row = 1; row <= 3; ++row) picklist::AddPickItem("Item", 10, row, "Text", 20);
+         picklist::RunPickList();  // no keystroke comes
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run([] {});
+    const size_t idle = testing_support::LiveHeapBytes();
+    try {
+      Run(c.Body);
+    } catch (const vpc::KeyboardStarved&) {
+    }
+    EXPECT_GT(testing_support::LiveHeapBytes(), idle);
+    Run([] {});
+    EXPECT_EQ(testing_support::LiveHeapBytes(), idle);
+  }
 }
 
 }  // namespace
