@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,21 @@ TEST_F(MenuScreenTest, LayoutForEveryItemCount) {
     const bool touches = row.Items >= 17;
     EXPECT_EQ(row.FirstRow - row.FrameTop == 1, touches);
   }
+}
+
+// An empty first line: no title and no items (count -1), shown as the
+// window of a menu without items; only Esc leaves it.
+TEST_F(MenuScreenTest, AnEmptyTitleLineShowsAnEmptyWindow) {
+  WriteProgramFile("TOLKAR.TXT", Lines({"", "Item", "", "ECHO"}));
+  const std::vector<ScreenShot> waits = RunMenus({keys::Enter, keys::Down, keys::Esc}).Waits;
+  ASSERT_EQ(waits.size(), 3u);
+  const ScreenShot& menu = waits[0];
+  EXPECT_EQ(menu.CharAt(38, 11), TopLeft);  // W = 0: window columns 37 to 44
+  EXPECT_EQ(menu.CharAt(43, 15), BottomRight);
+  EXPECT_EQ(menu.Text(39, 13, 4), "    ");
+  EXPECT_TRUE(waits[2].Cells == menu.Cells);
+  EXPECT_TRUE(machine.KeyboardRing().empty());
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile("TOLKAR$$.BAT")));
 }
 
 TEST_F(MenuScreenTest, TheWorkedWindowOfThreeItems) {
