@@ -30,10 +30,11 @@ e2e_start() {
   e2e_wait_for 'e2e-shell-ready'
 }
 
-# The pane's text; with -e, with its colours as escape sequences.
-screen() { t capture-pane -t "$e2e_pane" -p "$@"; }
+# The pane's text; with -e, with its colours as escape sequences. Another
+# window of the session is reached with e2e_target=<session>:<window>.
+screen() { t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
 # Types keys into the pane, as tmux send-keys takes them.
-keys() { t send-keys -t "$e2e_pane" "$@"; }
+keys() { t send-keys -t "${e2e_target:-$e2e_pane}" "$@"; }
 
 # Waits up to 10 s for the pane to show the text; fails the test otherwise.
 e2e_wait_for() {
@@ -137,4 +138,11 @@ check_cells() {
     got=$(cell_colours $(($1 + offset)) "$2")
     [ "$got" = "$wanted" ] || fail "$label: $what is '$got', not '$wanted'"
   done
+}
+
+# Writes a menu file: each argument is one line, ended by CR LF.
+e2e_menu() {
+  local file=$1
+  shift
+  printf '%s\r\n' "$@" >"$file"
 }
