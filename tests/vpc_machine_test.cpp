@@ -130,6 +130,30 @@ TEST(VpcSpeaker, TonesAreLoggedInVirtualTime) {
   EXPECT_TRUE(machine.Tones().empty());
 }
 
+// The front end hears of each sound once: a change of pitch while the
+// speaker sounds is the same sound.
+TEST(VpcSpeaker, TheHostHearsEachSoundOnce) {
+  struct CountingHost : vpc::Host {
+    int Sounds = 0;
+    void WaitForKeystroke(VirtualPc&) override {}
+    void PassTime(VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+    void Poll(VirtualPc&) override {}
+    void SoundStarted(VirtualPc&) override { ++Sounds; }
+  } host;
+  VirtualPc machine;
+  machine.SetHost(&host);
+  machine.SpeakerOn(1000);
+  machine.Delay(20);
+  machine.SpeakerOn(1200);
+  machine.Delay(50);
+  machine.SpeakerOff();
+  EXPECT_EQ(host.Sounds, 1);
+  machine.SpeakerOn(440);
+  EXPECT_EQ(host.Sounds, 2);
+  machine.SetHost(nullptr);
+  EXPECT_EQ(machine.Tones().size(), 3u);
+}
+
 TEST(VpcCommandLine, TailIsCutAt127AndCopiesFitTheBuffer) {
   VirtualPc machine;
   machine.SetCommandLine("C:\\UTIL\\TOLKAR.EXE", " /GO " + std::string(200, 'x'));
@@ -144,11 +168,14 @@ TEST(VpcCommandLine, TailIsCutAt127AndCopiesFitTheBuffer) {
 
 VirtualPc* running = nullptr;
 int heapResults = 0;
+std::string heapPattern;  // '+' for a block, '-' for a null result
 
 void AllocateFour() {
+  heapPattern.clear();
   for (int i = 0; i < 4; ++i) {
     int* block = new (std::nothrow) int[8];
     if (block) ++heapResults;
+    heapPattern += block ? '+' : '-';
     delete[] block;
   }
   running->Terminate(3);
@@ -173,6 +200,14 @@ TEST(VpcHeap, NothrowRequestsFailOnceTheAllowanceIsSpent) {
   heapResults = 0;
   vpc::RunOn(machine, AllocateFour);
   EXPECT_EQ(heapResults, 4);
+
+  // A count of failures, then requests succeed again.
+  machine.FailHeapAfter(1, 2);
+  vpc::RunOn(machine, AllocateFour);
+  EXPECT_EQ(heapPattern, "+--+");
+  machine.FailHeapAfter(0, 1);
+  vpc::RunOn(machine, AllocateFour);
+  EXPECT_EQ(heapPattern, "-+++");
 }
 
 void EndWithSeven() {

@@ -7,8 +7,13 @@
 #include <cerrno>
 #include <string>
 
+#include "host/terminal/terminal_signals.h"
+
 namespace term {
 namespace {
+
+// Repaints the terminal, as in full-screen terminal programs.
+constexpr wint_t CtrlL = 0x0C;
 
 void AddFunctionKeys(std::map<int, TerminalKey>& codes) {
   // Terminals report F13 to F24 for Shift+F1 to F12, F25 to F36 for Ctrl,
@@ -86,6 +91,8 @@ TerminalInput::Result TerminalInput::Read(int milliseconds) {
   wint_t input = 0;
   timeout(milliseconds < 0 ? -1 : milliseconds);
   int status = get_wch(&input);
+  // Back from a stop, the terminal has to be drawn afresh.
+  result.RepaintAsked = signals::TakeContinued();
   if (status == ERR) {
     if (milliseconds < 0 && errno != EINTR && InputGone()) throw TerminalLost();
     return result;
@@ -107,6 +114,10 @@ void TerminalInput::Take(int status, wint_t input, Result& result) {
     }
     auto found = keyCodes_.find(static_cast<int>(input));
     if (found != keyCodes_.end()) decoder_.Key(found->second);
+    return;
+  }
+  if (input == CtrlL) {
+    result.RepaintAsked = true;
     return;
   }
   decoder_.Character(static_cast<char32_t>(input));

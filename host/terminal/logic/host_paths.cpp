@@ -1,6 +1,14 @@
 #include "host/terminal/logic/host_paths.h"
 
+#include "host/terminal/logic/cp437.h"
+
 namespace term {
+
+std::string DosUpperCase(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
 
 std::string DosPathOf(const std::string& hostPath) {
   std::string dosPath;
@@ -12,16 +20,16 @@ std::string DosPathOf(const std::string& hostPath) {
     }
     if (afterSeparator || dosPath.empty()) dosPath += '\\';
     afterSeparator = false;
-    dosPath += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    dosPath += ch;
   }
-  return dosPath.empty() ? "\\" : dosPath;
+  return dosPath.empty() ? "\\" : DosUpperCase(dosPath);
 }
 
 std::string CommandTailOf(const std::vector<std::string>& arguments) {
   std::string tail;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) tail += ' ';
-    tail += arguments[i];
+    tail += Cp437FromUtf8(arguments[i]);
   }
   return tail;
 }
