@@ -119,6 +119,30 @@ TEST(VpcSpeaker, TonesAreLoggedInVirtualTime) {
   EXPECT_TRUE(machine.SpeakerSounding());
 }
 
+// The front end hears of each sound once: a change of pitch while the
+// speaker sounds is the same sound.
+TEST(VpcSpeaker, TheHostHearsEachSoundOnce) {
+  struct CountingHost : vpc::Host {
+    int Sounds = 0;
+    void WaitForKeystroke(VirtualPc&) override {}
+    void PassTime(VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+    void Poll(VirtualPc&) override {}
+    void SoundStarted(VirtualPc&) override { ++Sounds; }
+  } host;
+  VirtualPc machine;
+  machine.SetHost(&host);
+  machine.SpeakerOn(1000);
+  machine.Delay(20);
+  machine.SpeakerOn(1200);
+  machine.Delay(50);
+  machine.SpeakerOff();
+  EXPECT_EQ(host.Sounds, 1);
+  machine.SpeakerOn(440);
+  EXPECT_EQ(host.Sounds, 2);
+  machine.SetHost(nullptr);
+  EXPECT_EQ(machine.Tones().size(), 3u);
+}
+
 TEST(VpcCommandLine, TailIsCutAt127AndCopiesFitTheBuffer) {
   VirtualPc machine;
   machine.SetCommandLine("C:\\UTIL\\TOLKAR.EXE", " /GO " + std::string(200, 'x'));

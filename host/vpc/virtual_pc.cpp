@@ -301,9 +301,11 @@ void VirtualPc::Delay(uint16_t milliseconds) {
 }
 
 void VirtualPc::SpeakerOn(uint16_t hertz) {
+  bool wasSounding = state_->sounding;
   SpeakerOff();
   state_->tones.push_back({state_->nowMs, hertz, 0});
   state_->sounding = true;
+  if (!wasSounding && state_->host) state_->host->SoundStarted(*this);
 }
 
 void VirtualPc::SpeakerOff() {

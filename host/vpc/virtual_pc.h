@@ -52,6 +52,9 @@ class Host {
   virtual void PassTime(VirtualPc& pc, uint16_t milliseconds) = 0;
   // The program looks for a keystroke without waiting.
   virtual void Poll(VirtualPc& pc) = 0;
+  // The speaker, silent until now, sounds (a change of pitch while it
+  // sounds is the same sound).
+  virtual void SoundStarted(VirtualPc& pc) { (void)pc; }
 };
 
 struct ToneRecord {
