@@ -13,6 +13,7 @@
 
 #include "host/terminal/curses_display.h"
 #include "host/terminal/logic/host_paths.h"
+#include "host/terminal/logic/print_spooler.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
@@ -67,6 +68,8 @@ int Run(int argc, char** argv) {
   }
   vpc::VirtualPc machine(display.MachineDisplay());
   SetUpMachine(machine, argc, argv);
+  term::PrintSpooler printer(term::SpoolerSettingsFromEnvironment());
+  machine.PlugPrinter(&printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
