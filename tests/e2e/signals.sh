@@ -16,9 +16,10 @@ for case in TERM:143 HUP:129; do
   keys "$(e2e_recorded) $tolkar //go; echo $signal-status=\$? modes-\$([ \"\$(stty -g)\" = \"\$modes\" ] && echo same || echo changed)" Enter
   wait_for "$box"
   kill -"$signal" "$(program_pid)"
-  wait_for "$signal-status="
+  # (The command line holds "$signal-status=" too, but not with a number.)
+  wait_for "$signal-status=$code modes-"
   screen | grep -qF "$signal-status=$code modes-same" ||
-    fail "SIGHUP/SIGTERM: wanted $signal-status=$code modes-same: $(screen | grep -F "$signal-status=")"
+    fail "$signal: the terminal modes changed: $(screen | grep -F "$signal-status=$code")"
   screen | grep -qF "$box" && fail "$signal: the box is still on the terminal"
   screen | grep -qF 'shown-before-start' || fail "$signal: the terminal lost what it showed before"
 done
