@@ -182,6 +182,9 @@ class VirtualPc : public pc::Machine {
   // closes the handle, a failing write writes nothing.
   void FailFileOperationAfter(uint64_t operations, uint16_t error);
   uint64_t FileOperations() const;
+  // Cell block requests fail from now on, as when DOS has no memory left
+  // for blocks; the program's own heap is not touched.
+  void RefuseCellBlocks();
   void ClearFaults();
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.
