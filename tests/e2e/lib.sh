@@ -150,3 +150,10 @@ check_cells() {
   done
   for problem in "${problems[@]}"; do fail "$problem"; done
 }
+
+# Writes a menu file: each argument is one line, ended by CR LF.
+e2e_menu() {
+  local file=$1
+  shift
+  printf '%s\r\n' "$@" >"$file"
+}
