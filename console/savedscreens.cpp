@@ -54,6 +54,14 @@ void Unlink(SavedScreen* record) {
 
 void StartConsole() {
   kit::ResetScreen();
+  // Screens an earlier start still held are given back.
+  while (SavedScreens.ScreenCount > 0) {
+    SavedScreen* record = SavedScreens.CurrentScreen;
+    Unlink(record);
+    kit::ReleaseArea(record->Cells);
+    delete record;
+    --SavedScreens.ScreenCount;
+  }
   SavedScreens = SavedScreenState();
 }
 

@@ -33,7 +33,8 @@ struct SavedScreenState {
 extern SavedScreenState SavedScreens;
 
 // Program start of the console-dialog layer: the kit's screen state is
-// reset and the stack is empty.
+// reset and the stack is empty; screens an earlier start still held are
+// given back.
 void StartConsole();
 
 void SaveViewState(ViewState& view);

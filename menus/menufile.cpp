@@ -15,10 +15,6 @@ namespace {
 
 constexpr char SubmenuMark = '^';
 
-rt::String PathInProgramDir(rt::StrView fileName) {
-  return rt::Concat(shell::Program.ProgramDir, "\\", fileName);
-}
-
 // Splits an item line at its first comma into text and description.
 void SplitItemLine(MenuText& text, MenuText& description) {
   uint8_t comma = text.Pos(',');
@@ -41,10 +37,18 @@ void SplitItemLine(MenuText& text, MenuText& description) {
 }  // namespace
 
 void StartMenuState() {
+  CloseMenuFile();
   Menu.~MenuState();
   ::new (static_cast<void*>(&Menu)) MenuState();
+  Menu.MenuLevel = 1;
   Menu.MenuFileName[1] = TopMenuFile;
 }
+
+rt::String PathInProgramDir(rt::StrView fileName) {
+  return rt::Concat(shell::Program.ProgramDir, "\\", fileName);
+}
+
+void CloseMenuFile() { Menu.MenuFile.CloseIgnoringFailure(); }
 
 const MenuName& CurrentMenuName() { return Menu.MenuFileName[Menu.MenuLevel]; }
 

@@ -27,8 +27,9 @@ using MenuName = rt::PString<12>;
 using MenuText = rt::PString<60>;
 using BlockText = rt::PString<80>;
 
+// Zero until StartMenuState, so that the state needs no initialised data.
 struct MenuState {
-  uint8_t MenuLevel = 1;
+  uint8_t MenuLevel;
   // Indexed by level, from 1; entry 0 is not used.
   MenuName MenuFileName[MaxMenus + 1];
   rt::TextFile MenuFile;
@@ -36,14 +37,20 @@ struct MenuState {
   MenuText ItemText[MenuTableSize];
   MenuText ItemDescription[MenuTableSize];
   // -1 when the title line is empty.
-  int16_t MenuItemCount = 0;
-  uint16_t WidestText = 0;
+  int16_t MenuItemCount;
+  uint16_t WidestText;
   BlockText BlockLine;
 };
 extern MenuState Menu;
 
-// A fresh start: level 1 on the top menu file, nothing read, no file open.
+// A fresh start: level 1 on the top menu file, nothing read, no file open
+// (a menu file an earlier start left open is closed).
 void StartMenuState();
+
+// ProgramDir + "\" + fileName: where every file of the program lies.
+rt::String PathInProgramDir(rt::StrView fileName);
+// Closes the menu file; a failure (a file that is not open) is ignored.
+void CloseMenuFile();
 
 // The file name of the current level.
 const MenuName& CurrentMenuName();

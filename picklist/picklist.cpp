@@ -20,8 +20,10 @@ char HotLetterOf(const PickItem& item) { return item.Text.At(item.HotPos); }
 
 void DrawPickItem(const PickItem& item, uint8_t textAttr, uint8_t hotAttr) {
   kit::PutText(item.Text, item.Column, item.Row, textAttr);
-  kit::PutText(item.Text.Sub(item.HotPos, 1), static_cast<uint8_t>(item.Column + item.HotPos - 1),
-               item.Row, hotAttr);
+  // An item near the right edge may have its hot letter past the screen.
+  uint16_t hotColumn = static_cast<uint16_t>(item.Column + item.HotPos - 1);
+  if (hotColumn <= kit::ScreenColumns)
+    kit::PutText(item.Text.Sub(item.HotPos, 1), static_cast<uint8_t>(hotColumn), item.Row, hotAttr);
   if (PickList.Drawing || PickList.DescRow == 0) return;
   if (PickList.DescRowCopy != nullptr)
     kit::RestoreArea(1, PickList.DescRow, kit::ScreenColumns, PickList.DescRow,
@@ -195,6 +197,9 @@ void GiveDescriptionRowBack() {
 }  // namespace
 
 void StartPickList() {
+  // A run that an earlier start left unfinished gives its items and copy back.
+  ReleaseItems();
+  kit::ReleaseArea(PickList.DescRowCopy);
   PickList = PickListState{};
   kit::ResetScreen();
   kit::CalibratePause();
@@ -207,8 +212,10 @@ void AddPickItem(rt::StrView text, uint8_t column, uint8_t row, rt::StrView desc
   PickItem* item = rt::New<PickItem>();
   if (item == nullptr) return;
 
+  // The caller's text is cut so that the trailing blank always fits: it is
+  // the hot letter of an item without a free letter.
   item->Text = " ";
-  item->Text.Append(text).Append(' ');
+  item->Text.Append(text.Sub(1, MaxPickText)).Append(' ');
   if (!description.Empty()) {
     item->Description = " ";
     item->Description.Append(description).Append(' ');

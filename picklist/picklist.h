@@ -14,11 +14,13 @@ constexpr uint8_t MaxPickItems = 20;
 constexpr uint8_t HotPosUnassigned = 254;
 
 using PickText = rt::PString<64>;
+// The longest caller text an item shows: its text holds a blank on either side.
+constexpr uint8_t MaxPickText = PickText::MaxLength - 2;
 
 struct PickItem {
   PickItem* Next = nullptr;
   PickItem* Prev = nullptr;
-  PickText Text;         // blank, caller's text, blank
+  PickText Text;         // blank, caller's text (at most MaxPickText), blank
   PickText Description;  // blank, caller's description, blank; or empty
   uint8_t Column = 0;
   uint8_t Row = 0;
@@ -54,13 +56,14 @@ struct PickListState {
 };
 extern PickListState PickList;
 
-// Program start: no list, the kit's screen state reset, its delay
-// calibrated, the attributes at their start values.
+// Program start: no list (what an earlier start held is given back), the
+// kit's screen state reset, its delay calibrated, the attributes at their
+// start values.
 void StartPickList();
 
-// Appends an item to the list being built. An item for which no memory is
-// left, or one beyond MaxPickItems, is left out; the others keep their
-// numbers.
+// Appends an item to the list being built; its text is cut to MaxPickText.
+// An item for which no memory is left, or one beyond MaxPickItems, is left
+// out; the others keep their numbers.
 void AddPickItem(rt::StrView text, uint8_t column, uint8_t row, rt::StrView description,
                  uint8_t descRow);
 

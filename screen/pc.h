@@ -11,6 +11,7 @@ namespace pc {
 
 struct DacColour {
   uint8_t Red, Green, Blue;  // 0 to 63 each
+  bool operator==(const DacColour&) const = default;
 };
 
 struct TimeOfDay {
@@ -71,6 +72,20 @@ class Machine {
   virtual bool EgaPresent() = 0;
   virtual DacColour ReadDacRegister(uint8_t reg) = 0;               // AX=1015h
   virtual void WriteDacRegister(uint8_t reg, DacColour colour) = 0;  // AX=1010h
+
+  // Blocks of memory for copies of screen cells, outside the program's own
+  // data (DOS memory blocks, interrupt 21h functions 48h and 49h, on a DOS
+  // PC). A block is named by a nonzero number and starts with every cell 0;
+  // 0 means that no block could be had. Each request counts as one heap
+  // request of the program.
+  virtual uint16_t AllocateCellBlock(uint16_t cells) = 0;
+  virtual void ReleaseCellBlock(uint16_t block) = 0;
+  // Move `count` cells from video memory (from cell `screenIndex` on) into
+  // a block (from cell `blockIndex` on), and back.
+  virtual void SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                         uint16_t count) = 0;
+  virtual void RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                            uint16_t count) = 0;
 
   // BIOS keyboard service (interrupt 16h): keystroke words, character in
   // the low byte, scan code in the high byte.

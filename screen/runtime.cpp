@@ -77,16 +77,26 @@ void Halt(uint8_t exitCode) {
   __builtin_unreachable();  // Terminate does not return
 }
 
-void RunError(uint8_t errorCode) { Halt(errorCode); }
+// The program's only exit code is 0, after a run-time failure too.
+void RunError(uint8_t) { Halt(0); }
 
 void SetNullOnHeapFailure(bool on) { nullOnHeapFailure = on; }
 
 bool NullOnHeapFailure() { return nullOnHeapFailure; }
 
+bool RequestMet(bool met) {
+  if (!met && !nullOnHeapFailure) RunError(HeapOverflowError);
+  return met;
+}
+
 void* CheckedBlock(void* block) {
-  if (block == nullptr && !nullOnHeapFailure) RunError(HeapOverflowError);
+  RequestMet(block != nullptr);
   return block;
 }
+
+void SelectDrive(uint8_t drive) { pc::Pc().SelectDrive(drive); }
+
+uint16_t ChangeDirectory(StrView path) { return pc::Pc().ChangeDirectory(String(path).CStr()); }
 
 void Randomize() {
   pc::TimeOfDay t = pc::Pc().Time();

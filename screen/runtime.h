@@ -27,7 +27,8 @@ extern ShutdownStep ShutdownChain;
 // Ends the program: runs the shutdown chain, then terminates with exitCode.
 [[noreturn]] void Halt(uint8_t exitCode);
 
-// A fatal run-time failure: ends the program with the run-time error code.
+// A fatal run-time failure (errorCode says which): ends the program, with
+// its shutdown chain, and exit code 0 like every other end of the program.
 constexpr uint8_t HeapOverflowError = 203;
 [[noreturn]] void RunError(uint8_t errorCode);
 
@@ -36,6 +37,8 @@ constexpr uint8_t HeapOverflowError = 203;
 // every caller checks.
 void SetNullOnHeapFailure(bool on);
 bool NullOnHeapFailure();
+// Applies the rule above to the outcome of a request.
+bool RequestMet(bool met);
 // Applies the rule above to the result of a nothrow request.
 void* CheckedBlock(void* block);
 
@@ -47,6 +50,12 @@ template <typename T>
 T* NewArray(uint16_t count) {
   return static_cast<T*>(CheckedBlock(new (std::nothrow) T[count]));
 }
+
+// The current drive (0 = A:) and a drive's current directory; a path that
+// begins with a drive letter and a colon sets that drive's directory.
+// ChangeDirectory gives 0 or the DOS error code.
+void SelectDrive(uint8_t drive);
+uint16_t ChangeDirectory(StrView path);
 
 // The pseudo-random generator.
 void Randomize();                  // seeds it from the time of day

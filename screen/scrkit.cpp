@@ -28,22 +28,19 @@ struct KitState {
 KitState kitState;
 
 Adapter DetectAdapter() {
-  pc::Machine& m = pc::Pc();
-  uint8_t active = 0, alternate = 0;
-  if (m.DisplayCombination(active, alternate)) {
-    switch (active) {
-      case 1: return Adapter::Mda;
-      case 2: return Adapter::Cga;
-      case 4:
-      case 5: return Adapter::Ega;
-      case 7:
-      case 8: return Adapter::Vga;
-      case 0x0A:
-      case 0x0B:
-      case 0x0C: return Adapter::Mcga;
-      default: break;
-    }
+  switch (ActiveDisplayCode()) {
+    case 1: return Adapter::Mda;
+    case 2: return Adapter::Cga;
+    case 4:
+    case 5: return Adapter::Ega;
+    case 7:
+    case 8: return Adapter::Vga;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: return Adapter::Mcga;
+    default: break;
   }
+  pc::Machine& m = pc::Pc();
   if (m.EgaPresent()) return Adapter::Ega;
   return m.VideoMode() == MonochromeMode ? Adapter::Mda : Adapter::Cga;
 }
@@ -65,6 +62,23 @@ void WriteCellAt(int col, int row, uint16_t cell) {
 uint16_t ReadCellAt(int col, int row) {
   return OnScreen(col, row) ? pc::Pc().ReadCell(CellIndex(col, row)) : 0;
 }
+
+// The part of a run of cells from (col, row) on that lies on the screen.
+struct ScreenRun {
+  uint16_t skipped = 0;  // cells of the run left of the screen
+  uint16_t count = 0;    // cells on the screen
+  uint16_t screenIndex = 0;
+
+  ScreenRun(int col, int row, int length) {
+    if (row < 1 || row > ScreenRows) return;
+    int first = col < 1 ? 1 : col;
+    int last = col + length - 1 > ScreenColumns ? ScreenColumns : col + length - 1;
+    if (last < first) return;
+    skipped = static_cast<uint16_t>(first - col);
+    count = static_cast<uint16_t>(last - first + 1);
+    screenIndex = CellIndex(first, row);
+  }
+};
 
 // Writes text from (col, row) on; cells off the screen are skipped.
 void PutRun(StrView text, int col, uint8_t row, uint8_t attr, bool keepAttr) {
@@ -110,20 +124,22 @@ void PutCentred(StrView text, uint8_t row, uint8_t attr) {
 void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, uint8_t a3,
               uint8_t a4) {
   const uint8_t attrs[4] = {a1, a2, a3, a4};
-  uint8_t current = 0, previous = 0;
+  // The codes in force, innermost last; a code equal to the innermost one
+  // closes it. Every character can open a level, so the text's length bounds
+  // the depth.
+  uint8_t open[255];
+  uint8_t depth = 0;
   int x = col;
   for (uint16_t i = 1; i <= text.Length(); ++i) {
     uint8_t ch = static_cast<uint8_t>(text.At(i));
     if (ch >= 1 && ch <= 3) {
-      if (current == ch) {
-        current = previous;
-      } else {
-        previous = current;
-        current = ch;
-      }
+      if (depth > 0 && open[depth - 1] == ch)
+        --depth;
+      else
+        open[depth++] = ch;
       continue;
     }
-    WriteCellAt(x++, row, MakeCell(ch, attrs[current]));
+    WriteCellAt(x++, row, MakeCell(ch, attrs[depth > 0 ? open[depth - 1] : 0]));
   }
 }
 
@@ -167,14 +183,17 @@ CellArea* SaveArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   if (area == nullptr) return nullptr;
   area->Columns = static_cast<uint8_t>(x2 - x1 + 1);
   area->Rows = static_cast<uint8_t>(y2 - y1 + 1);
-  area->Cells = rt::NewArray<uint16_t>(static_cast<uint16_t>(area->Columns * area->Rows));
-  if (area->Cells == nullptr) {
+  area->Block = pc::Pc().AllocateCellBlock(static_cast<uint16_t>(area->Columns * area->Rows));
+  if (!rt::RequestMet(area->Block != 0)) {
     delete area;
     return nullptr;
   }
-  uint16_t* cell = area->Cells;
-  for (int row = y1; row <= y2; ++row)
-    for (int col = x1; col <= x2; ++col) *cell++ = ReadCellAt(col, row);
+  for (uint8_t r = 0; r < area->Rows; ++r) {
+    ScreenRun run(x1, y1 + r, area->Columns);
+    if (run.count > 0)
+      pc::Pc().SaveCells(area->Block, static_cast<uint16_t>(r * area->Columns + run.skipped),
+                         run.screenIndex, run.count);
+  }
   return area;
 }
 
@@ -182,14 +201,17 @@ void RestoreArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const CellArea*
   if (area == nullptr) return;
   int columns = x2 - x1 + 1 < area->Columns ? x2 - x1 + 1 : area->Columns;
   int rows = y2 - y1 + 1 < area->Rows ? y2 - y1 + 1 : area->Rows;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      WriteCellAt(x1 + c, y1 + r, area->Cells[r * area->Columns + c]);
+  for (int r = 0; r < rows; ++r) {
+    ScreenRun run(x1, y1 + r, columns);
+    if (run.count > 0)
+      pc::Pc().RestoreCells(area->Block, static_cast<uint16_t>(r * area->Columns + run.skipped),
+                            run.screenIndex, run.count);
+  }
 }
 
 void ReleaseArea(CellArea*& area) {
   if (area == nullptr) return;
-  delete[] area->Cells;
+  pc::Pc().ReleaseCellBlock(area->Block);
   delete area;
   area = nullptr;
 }
@@ -245,6 +267,22 @@ void ClearScreen() {
 }
 
 void SetBlinking(bool on) { pc::Pc().SetBlinking(on); }
+
+uint8_t ActiveDisplayCode() {
+  uint8_t active = 0, alternate = 0;
+  return pc::Pc().DisplayCombination(active, alternate) ? active : 0;
+}
+
+void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
+  pc::DacColour colour = pc::Pc().ReadDacRegister(reg);
+  red = colour.Red;
+  green = colour.Green;
+  blue = colour.Blue;
+}
+
+void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
+  pc::Pc().WriteDacRegister(reg, pc::DacColour{red, green, blue});
+}
 
 char GetKey() {
   if (kitState.scanPending) {

@@ -49,7 +49,8 @@ void PutText(StrView text, uint8_t col, uint8_t row, uint8_t attr);
 void PutChars(StrView text, uint8_t col, uint8_t row);  // keeps the attributes
 void PutCentred(StrView text, uint8_t row, uint8_t attr);
 // Characters 1, 2 and 3 select attribute a2, a3 and a4; the same character
-// again goes back to the attribute before it. They take no cell.
+// again goes back to the attribute in force before it, however deep the
+// codes nest. They take no cell.
 void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, uint8_t a3,
               uint8_t a4);
 void RecolourRun(uint8_t col, uint8_t row, uint8_t count, uint8_t attr);
@@ -59,11 +60,12 @@ void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8
 void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr,
                StrView header, uint8_t headerAttr);
 
-// Copies of screen rectangles, one cell per position, row by row.
+// Copies of screen rectangles, one cell per position, row by row, kept in
+// one of the machine's cell blocks. Cells off the screen are copied as 0.
 struct CellArea {
   uint8_t Columns;
   uint8_t Rows;
-  uint16_t* Cells;
+  uint16_t Block;
 };
 // A new copy of the rectangle, or null when memory is short.
 CellArea* SaveArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
@@ -92,6 +94,14 @@ void SetWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 void ClearScreen();
 
 void SetBlinking(bool on);
+
+// The display combination code of the active display (BIOS video service
+// 1A00h, BL); 0 when the service does not answer.
+uint8_t ActiveDisplayCode();
+// One of the VGA's 256 DAC colour registers; red, green and blue run from 0
+// to 63 (BIOS video services 1015h and 1010h).
+void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue);
+void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue);
 
 // Keystrokes.
 // One character; an extended key gives 0, and its scan code on the next call.

@@ -67,6 +67,12 @@ void TextFile::Close() {
   if (flushed && code != 0) SetIOResult(code);
 }
 
+void TextFile::CloseIgnoringFailure() {
+  IOResult();
+  if (IsOpen()) Close();
+  IOResult();
+}
+
 bool TextFile::FillBuffer() {
   if (atEnd_) return false;
   uint16_t done = 0;

@@ -45,6 +45,9 @@ class TextFile {
   void Reset();    // open for reading
   void Rewrite();  // create (or empty) for writing
   void Close();    // writes out what is buffered, then closes
+  // Closes the file when it is open and drops every result, one pending
+  // before included: for the ends of the program, where nothing is reported.
+  void CloseIgnoringFailure();
   bool IsOpen() const { return mode_ != Mode::Closed; }
 
   // Reads one line into text[0..capacity) and returns its length: the

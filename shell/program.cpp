@@ -3,8 +3,10 @@
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/savedscreens.h"
+#include "menus/colours.h"
 #include "menus/menudriver.h"
 #include "menus/menufile.h"
+#include "menus/menuscreen.h"
 #include "picklist/picklist.h"
 #include "screen/pc.h"
 #include "screen/scrkit.h"
@@ -21,6 +23,9 @@ void StartLayers() {
   console::StartKeyboard();
   picklist::StartPickList();
   menus::StartMenuState();
+  menus::StartMenuScreen();
+  menus::StartColours();
+  menus::StartMenuDriver();
   Program = ProgramState();
   Program.ProgramDir = DirectoryOf(rt::ParamStr(0));
   rt::SetNullOnHeapFailure(true);

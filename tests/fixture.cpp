@@ -31,7 +31,19 @@ std::filesystem::path MakeTemporaryRoot() {
 
 }  // namespace
 
-ProgramTest::ProgramTest() : root(MakeTemporaryRoot()), programDir(root / "tolkar") {
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+ProgramTest::ProgramTest() : ProgramTest(std::make_unique<vpc::VirtualPc>()) {}
+
+ProgramTest::ProgramTest(std::unique_ptr<vpc::VirtualPc> ownMachine)
+    : ownMachine_(std::move(ownMachine)),
+      machine(*ownMachine_),
+      root(MakeTemporaryRoot()),
+      programDir(root / "tolkar") {
   std::filesystem::create_directories(programDir);
   machine.MapDrive('C', root);
   machine.SetCurrentDrive('C');

@@ -18,12 +18,16 @@
 
 namespace testing_support {
 
+// Text lines, each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines);
 
 class ProgramTest : public ::testing::Test {
  protected:
   // Drive C: is a fresh temporary directory; the program lies in C:\TOLKAR
   // (host directory <root>/tolkar), C: is current with the root current.
   ProgramTest();
+  // On a machine of the test's own kind (one that watches or bends DOS calls).
+  explicit ProgramTest(std::unique_ptr<vpc::VirtualPc> ownMachine);
   ~ProgramTest() override;
 
   // Host path of a file in the program directory.
@@ -48,7 +52,11 @@ class ProgramTest : public ::testing::Test {
   void AnswerWaits(std::initializer_list<uint16_t> keystrokes);
   const std::vector<ScreenShot>& Waits() const;
 
-  vpc::VirtualPc machine;
+ private:
+  std::unique_ptr<vpc::VirtualPc> ownMachine_;  // before `machine`, which refers to it
+
+ protected:
+  vpc::VirtualPc& machine;
   std::filesystem::path root;        // host directory of drive C:
   std::filesystem::path programDir;  // root / "tolkar"
 

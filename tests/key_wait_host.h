@@ -14,6 +14,7 @@ struct ScreenShot {
   uint64_t AtMs = 0;
   bool CursorHidden = false;
   std::vector<uint16_t> Cells;  // 80 x 25, row by row
+  std::vector<pc::DacColour> Dac;  // the 256 DAC colour registers
 
   uint16_t Cell(int col, int row) const { return Cells[(row - 1) * 80 + (col - 1)]; }
   uint8_t CharAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row)); }
@@ -37,6 +38,7 @@ inline ScreenShot TakeScreenShot(const vpc::VirtualPc& pc) {
   shot.CursorHidden = pc.CursorHidden();
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) shot.Cells.push_back(pc.Cell(col, row));
+  for (int reg = 0; reg < 256; ++reg) shot.Dac.push_back(pc.Dac(static_cast<uint8_t>(reg)));
   return shot;
 }
 

@@ -50,14 +50,41 @@ TEST_F(KitTest, PutCentredStartsAt41MinusHalfTheLength) {
   }
 }
 
-TEST_F(KitTest, PutCodedSwitchesAmongFourAttributes) {
-  const char yesChosen[] = {1, 32, 1, 3, 89, 3, 1, 101, 115, 32, 1, 32, 32, 2, 78, 2, 111, 32};
-  Draw([&] { kit::PutCoded(rt::StrView(yesChosen, 18), 5, 5, 0x30, 0x4E, 0x3F, 0x4F); });
-  EXPECT_EQ(machine.Text(5, 5, 10), " Yes   No ");
-  const std::vector<uint8_t> attrs = {0x4E, 0x4F, 0x4E, 0x4E, 0x4E, 0x30, 0x30, 0x3F, 0x30, 0x30};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(machine.AttrAt(5 + i, 5), attrs[i]) << "cell " << i + 1;
-  EXPECT_EQ(machine.CharAt(15, 5), ' ');
-  EXPECT_EQ(machine.AttrAt(15, 5), 0x07);
+TEST_F(KitTest, PutCodedSwitchesAmongFourAttributesAndNests) {
+  // Normal 30h, bar 4Eh, hot on normal 3Fh, hot on bar 4Fh.
+  struct Case {
+    std::string name;
+    std::vector<char> coded;
+    std::string shown;
+    std::vector<uint8_t> attrs;
+  };
+  const std::vector<Case> cases = {
+      {"Yes chosen",
+       {1, 32, 1, 3, 89, 3, 1, 101, 115, 32, 1, 32, 32, 2, 78, 2, 111, 32},
+       " Yes   No ",
+       {0x4E, 0x4F, 0x4E, 0x4E, 0x4E, 0x30, 0x30, 0x3F, 0x30, 0x30}},
+      {"No chosen",
+       {32, 2, 89, 2, 101, 115, 32, 32, 1, 32, 1, 3, 78, 3, 1, 111, 32},
+       " Yes   No ",
+       {0x30, 0x3F, 0x30, 0x30, 0x30, 0x30, 0x4E, 0x4F, 0x4E, 0x4E}},
+      // Nested pairs: each closing code returns to the attribute outside its pair.
+      {"nested", {1, 'A', 3, 'B', 3, 'C', 1, 'D'}, "ABCD", {0x4E, 0x4F, 0x4E, 0x30}},
+      {"three deep", {2, 'a', 1, 'b', 3, 'c', 3, 'd', 1, 'e', 2, 'f'}, "abcdef",
+       {0x3F, 0x4E, 0x4F, 0x4E, 0x3F, 0x30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.FillScreen(0x0720);
+    Draw([&] {
+      kit::PutCoded(rt::StrView(c.coded.data(), uint8_t(c.coded.size())), 5, 5, 0x30, 0x4E, 0x3F,
+                    0x4F);
+    });
+    EXPECT_EQ(machine.Text(5, 5, int(c.shown.size())), c.shown);
+    for (size_t i = 0; i < c.attrs.size(); ++i)
+      EXPECT_EQ(machine.AttrAt(5 + int(i), 5), c.attrs[i]) << "cell " << i + 1;
+    // The codes take no cell.
+    EXPECT_EQ(machine.Cell(5 + int(c.shown.size()), 5), 0x0720);
+  }
 }
 
 TEST_F(KitTest, ClearAreaAndRecolourRun) {
@@ -127,18 +154,26 @@ TEST_F(KitTest, AreasPastTheScreenEdgeSaveAndRestoreWhatIsOnIt) {
   EXPECT_EQ(machine.Text(77, 25, 4), "edge");
 }
 
+// A copy is two heap requests: its record and its cell block.
 TEST_F(KitTest, SaveAreaFailsWhenMemoryIsShort) {
-  for (uint64_t granted : {0u, 1u}) {
+  for (uint64_t granted : {0u, 1u, 2u}) {
     SCOPED_TRACE(granted);
     bool failed = false;
+    uint64_t requests = 0;
+    size_t blocksHeld = 0;
     Draw([&] {
+      uint64_t before = machine.HeapRequests();
       machine.FailHeapAfter(granted);
       kit::CellArea* area = kit::SaveArea(1, 1, 80, 25);
+      requests = machine.HeapRequests() - before;
       failed = area == nullptr;
       machine.ClearFaults();
       kit::ReleaseArea(area);
+      blocksHeld = machine.CellBlocksHeld();
     });
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(failed, granted < 2);
+    EXPECT_EQ(requests, granted == 0 ? 1u : 2u);
+    EXPECT_EQ(blocksHeld, 0u);
   }
 }
 

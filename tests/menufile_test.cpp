@@ -14,14 +14,8 @@
 namespace {
 
 using menus::Menu;
+using testing_support::Lines;
 using Block = std::vector<std::string>;
-
-// Lines each ended by CR LF.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 std::vector<std::string> NumberedItems(int count) {
   std::vector<std::string> lines;

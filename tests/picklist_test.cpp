@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -365,6 +366,48 @@ TEST_F(PickListTest, ItemsLeftOut) {
   });
   EXPECT_EQ(withoutSecond, 3);
   EXPECT_EQ(ofTwentyOne, 20);
+}
+
+// A caller's text too long for an item is cut so that the trailing blank
+// stays: it is the hot letter of an item that has no free letter, which
+// can then not be chosen by a letter another item holds.
+TEST_F(PickListTest, LongTextsKeepTheTrailingBlankForTheirHotLetter) {
+  for (size_t length : {61u, 62u, 63u, 64u, 100u}) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::string shown = std::string(std::min<size_t>(length, picklist::MaxPickText), 'i');
+    const int trailingBlank = static_cast<int>(shown.size()) + 2;
+    Outcome outcome = RunList(Plain({"I", std::string(length, 'i')}),
+                              {keys::Down, keys::ForChar('i')});
+    EXPECT_EQ(outcome.Result, 1);  // from item 2 the letter finds item 1
+    ASSERT_EQ(host->Waits.size(), 2u);
+    ExpectItem(host->Waits[1], 2, shown, trailingBlank, Selected, SelectedHot);
+  }
+}
+
+// A hot letter past the right edge of the screen is not drawn (it used to
+// wrap round to the left edge).
+TEST_F(PickListTest, HotLettersPastTheRightEdgeAreClipped) {
+  struct Case {
+    uint8_t Column;
+    int HotPos;  // of the second item, "Apple"
+  };
+  for (const Case& c : {Case{255, 3}, Case{254, 3}, Case{78, 3}}) {
+    SCOPED_TRACE("column " + std::to_string(c.Column));
+    RunWithKeys({keys::Esc}, [&] {
+      picklist::AddPickItem("Alpha", ItemColumn, 4, "", 0);
+      picklist::AddPickItem("Apple", c.Column, 6, "", 0);
+      picklist::RunPickList();
+    });
+    const int hotColumn = c.Column + c.HotPos - 1;
+    for (int col = 1; col <= 80; ++col) {
+      uint16_t expected = 0x0720;
+      if (col >= c.Column) {
+        uint8_t ch = static_cast<uint8_t>(std::string(" Apple ")[col - c.Column]);
+        expected = static_cast<uint16_t>((col == hotColumn ? NormalHot : Normal) << 8 | ch);
+      }
+      EXPECT_EQ(machine.Cell(col, 6), expected) << "column " << col;
+    }
+  }
 }
 
 }  // namespace

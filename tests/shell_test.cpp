@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "console/savedscreens.h"
+#include "picklist/picklist.h"
 #include "screen/runtime.h"
 #include "shell/program.h"
 #include "tests/fixture.h"
+#include "tests/heap_meter.h"
 
 namespace {
 
@@ -14,15 +17,16 @@ class ShellTest : public ProgramTest {};
 
 enum class Outcome { Help, Menus, BadParameter };
 
-// The placeholders and the report tell the three paths apart on the screen.
+// The menu's footer, the report and the help screen tell the three paths
+// apart on the screen.
 Outcome OutcomeOf(const testing_support::ScreenShot& shot) {
-  std::string row = shot.Row(11);
-  if (row.find("unknown command") != std::string::npos) return Outcome::BadParameter;
-  if (row.find("menus") != std::string::npos) return Outcome::Menus;
+  if (shot.Row(11).find("unknown command") != std::string::npos) return Outcome::BadParameter;
+  if (shot.Row(25).find("arrow keys") != std::string::npos) return Outcome::Menus;
   return Outcome::Help;
 }
 
 TEST_F(ShellTest, DispatchWords) {
+  WriteProgramFile("TOLKAR.TXT", "Main\r\nItem\r\n\r\nECHO\r\n");
   struct Case {
     std::string tail;
     Outcome outcome;
@@ -37,7 +41,7 @@ TEST_F(ShellTest, DispatchWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("tail '" + c.tail + "'");
-    AnswerWaits({vpc::keys::Enter});
+    AnswerWaits({vpc::keys::Esc});
     EXPECT_EQ(RunProgram(c.tail), 0);
     ASSERT_FALSE(Waits().empty());
     EXPECT_EQ(OutcomeOf(Waits()[0]), c.outcome) << Waits()[0].Row(11);
@@ -170,6 +174,45 @@ TEST_F(ShellTest, ProgramNameAndVersionAreSetBeforeDispatch) {
   RunProgram("go");
   EXPECT_EQ(std::string(shell::Program.ProgramName.CStr()), "Tolkar");
   EXPECT_EQ(std::string(shell::Program.ProgramVersion.CStr()), "1.0");
+}
+
+// What one start of the layers held on the heap, the next start gives
+// back: a test process, or a fuzz process, runs many programs in turn.
+TEST_F(ShellTest, StartingAfreshGivesBackWhatAnEarlierStartHeld) {
+  struct Case {
+    const char* Name;
+    void (*Body)();
+  };
+  const std::vector<Case> cases = {
+      {"saved screens",
+       [] {
+         console::SaveScreen(1, 1, 80, 25, "whole");
+         console::SaveScreen(5, 5, 9, 7, "small");
+         console::SaveScreen(70, 20, 80, 25, "corner");
+       }},
+      {"a list built but not run",
+       [] {
+         for (uint8_t row = 1; row <= 3; ++row) picklist::AddPickItem("Item", 10, row, "Text", 20);
+       }},
+      {"a list the program stopped in",
+       [] {
+         picklist::PickList.FirstRun = false;
+         for (uint8_t row = 1; row <= 3; ++row) picklist::AddPickItem("Item", 10, row, "Text", 20);
+         picklist::RunPickList();  // no keystroke comes
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run([] {});
+    const size_t idle = testing_support::LiveHeapBytes();
+    try {
+      Run(c.Body);
+    } catch (const vpc::KeyboardStarved&) {
+    }
+    EXPECT_GT(testing_support::LiveHeapBytes(), idle);
+    Run([] {});
+    EXPECT_EQ(testing_support::LiveHeapBytes(), idle);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/terminal/logic/cp437.h"
 
@@ -38,6 +40,25 @@ TEST(TerminalGlyphs, Utf8) {
   std::string out;
   for (char32_t ch : {U'A', U'é', U'░', U'\U0001F600'}) term::AppendUtf8(out, ch);
   EXPECT_EQ(out, "A\xC3\xA9\xE2\x96\x91\xF0\x9F\x98\x80");
+}
+
+// What the command line becomes for the program: UTF-8 from the terminal
+// in code page 437, "?" for what the PC has not got.
+TEST(TerminalGlyphs, Utf8TextInCodePage437) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"abc /go", "abc /go"},
+      {"\xC3\xA9", "\x82"},                      // é
+      {"\xC2\xBD\xE2\x95\x94", "\xAB\xC9"},    // ½ ╔
+      {"\xE2\x98\xBA", "\x01"},                  // ☺
+      {"\xC2\xA0", "\xFF"},                      // no-break space
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},       // 日本
+      {"\xF0\x9F\x98\x80!", "?!"},               // an emoji
+      {"\xFF", "?"},                              // not UTF-8
+      {"\xC0\xAF", "??"},                          // an overlong "/"
+      {"\xED\xA0\x80", "???"},                     // a surrogate
+      {"a\xC3", "a?"},                             // cut short
+  };
+  for (const auto& [utf8, cp437] : cases) EXPECT_EQ(term::Cp437FromUtf8(utf8), cp437) << utf8;
 }
 
 }  // namespace

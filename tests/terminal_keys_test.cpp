@@ -82,6 +82,20 @@ TEST(TerminalKeys, AnOverlongSequenceIsDropped) {
   EXPECT_EQ(Decode(input), (std::vector<uint16_t>{0x1E61}));
 }
 
+// The terminal library decodes a key in the middle of a burst: whatever
+// was left of an overlong sequence before it is over, and what follows it
+// is typed.
+TEST(TerminalKeys, AKeyEndsTheRestOfAnOverlongSequence) {
+  KeyDecoder decoder;
+  std::u32string overlong = U"\x1b[";
+  for (int i = 0; i < 12; ++i) overlong += U"1;";
+  for (char32_t ch : overlong) decoder.Character(ch);
+  decoder.Key({NamedKey::Up});
+  for (char32_t ch : std::u32string(U"12x3")) decoder.Character(ch);
+  decoder.EndOfInput();
+  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x4800, 0x0231, 0x0332, 0x2D78, 0x0433}));
+}
+
 TEST(TerminalKeys, EscStaysPendingUntilTheInputEnds) {
   KeyDecoder decoder;
   decoder.Character(0x1B);

@@ -1,14 +1,16 @@
-// How the terminal shows attributes, and what it keeps of the virtual
-// screen after the program has ended.
+// How the terminal shows attributes, which display it shows, and what it
+// keeps of the virtual screen after the program has ended.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "host/terminal/logic/display_choice.h"
 #include "host/terminal/logic/host_paths.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/style.h"
 #include "host/vpc/virtual_pc.h"
+#include "tests/fake_terminal_codes.h"
 
 namespace {
 
@@ -16,10 +18,16 @@ using term::CellStyle;
 using term::ColourDepth;
 using term::StyleRules;
 
+term::TextColourShades ShadesOf(const vpc::VirtualPc& machine) {
+  term::TextColourShades shades{};
+  for (int colour = 0; colour < 16; ++colour) shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
+  return shades;
+}
+
 StyleRules ColourRules(ColourDepth depth, bool blinking) {
   StyleRules rules;
   rules.Depth = depth;
-  rules.Palette = term::StandardPalette(depth);
+  rules.Palette = term::PaletteFor(depth, ShadesOf(vpc::VirtualPc()));
   rules.Blinking = blinking;
   return rules;
 }
@@ -33,8 +41,8 @@ StyleRules MonochromeRules(bool blinking) {
 
 CellStyle Colours(int foreground, int background, bool bold = false, bool blink = false) {
   CellStyle style;
-  style.Foreground = foreground;
-  style.Background = background;
+  style.Foreground = term::TerminalColour::Indexed(foreground);
+  style.Background = term::TerminalColour::Indexed(background);
   style.Bold = bold;
   style.Blink = blink;
   return style;
@@ -93,30 +101,73 @@ TEST(TerminalStyle, MonochromeAttributes) {
   EXPECT_EQ(blink.StyleOf(0x09), underlineBold);
 }
 
-TEST(TerminalStyle, ReprogrammedShadesOnlyOn256Colours) {
-  term::TextColourShades powerOn{};
-  for (int colour = 0; colour < 16; ++colour) powerOn[colour] = {0, 0, static_cast<uint8_t>(colour)};
-  term::TextColourShades now = powerOn;
-  now[1] = {63, 20, 0};
-  now[7] = {46, 46, 38};
-  term::TerminalPalette full = term::PaletteFor(ColourDepth::Full256, now, powerOn);
-  EXPECT_EQ(full[1], 202);
-  EXPECT_EQ(full[7], term::NearestOf256({46, 46, 38}));
-  EXPECT_EQ(full[4], 1);   // unchanged shades keep the terminal's own colours
-  EXPECT_EQ(full[12], 9);
-  EXPECT_EQ(term::PaletteFor(ColourDepth::Sixteen, now, powerOn), term::StandardPalette(ColourDepth::Sixteen));
-  EXPECT_EQ(term::NearestOf256({0, 0, 0}), 16);
-  EXPECT_EQ(term::NearestOf256({63, 63, 63}), 231);
+// On 256 colours and true colour every text colour shows its DAC shade, so a
+// reprogrammed register recolours all that is drawn in it; with 8 or 16
+// colours (an EGA: no DAC) the terminal's own colours stand in.
+TEST(TerminalStyle, ColoursThroughTheDac) {
+  using term::TerminalColour;
+  vpc::VirtualPc machine;
+  const term::TextColourShades standard = ShadesOf(machine);
+  machine.WriteDacRegister(1, {63, 20, 0});
+  const term::TextColourShades reprogrammed = ShadesOf(machine);
+  struct Case {
+    const char* Name;
+    ColourDepth Depth;
+    const term::TextColourShades& Shades;
+    int Colour;
+    TerminalColour Expected;
+  };
+  const std::vector<Case> cases = {
+      {"true colour: black", ColourDepth::TrueColour, standard, 0, TerminalColour::Rgb(0, 0, 0)},
+      {"true colour: blue", ColourDepth::TrueColour, standard, 1, TerminalColour::Rgb(0, 0, 170)},
+      {"true colour: brown", ColourDepth::TrueColour, standard, 6, TerminalColour::Rgb(170, 85, 0)},
+      {"true colour: dark grey", ColourDepth::TrueColour, standard, 8, TerminalColour::Rgb(85, 85, 85)},
+      {"true colour: white", ColourDepth::TrueColour, standard, 15, TerminalColour::Rgb(255, 255, 255)},
+      {"true colour: blue reprogrammed", ColourDepth::TrueColour, reprogrammed, 1, TerminalColour::Rgb(255, 80, 0)},
+      {"256: black", ColourDepth::Full256, standard, 0, TerminalColour::Indexed(16)},
+      {"256: blue", ColourDepth::Full256, standard, 1, TerminalColour::Indexed(19)},
+      {"256: brown", ColourDepth::Full256, standard, 6, TerminalColour::Indexed(130)},
+      {"256: light grey from the grey ramp", ColourDepth::Full256, standard, 7, TerminalColour::Indexed(248)},
+      {"256: dark grey", ColourDepth::Full256, standard, 8, TerminalColour::Indexed(240)},
+      {"256: white", ColourDepth::Full256, standard, 15, TerminalColour::Indexed(231)},
+      {"256: blue reprogrammed", ColourDepth::Full256, reprogrammed, 1, TerminalColour::Indexed(202)},
+      {"16: blue is the terminal's", ColourDepth::Sixteen, reprogrammed, 1, TerminalColour::Indexed(4)},
+      {"16: bright white", ColourDepth::Sixteen, standard, 15, TerminalColour::Indexed(15)},
+      {"8: bright white is white", ColourDepth::Eight, standard, 15, TerminalColour::Indexed(7)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(term::PaletteFor(c.Depth, c.Shades)[c.Colour], c.Expected) << c.Name;
+  }
   EXPECT_EQ(term::NearestOf256({32, 32, 32}), 244);  // the grey ramp beats the cube
 }
 
-TEST(TerminalStyle, SgrSequences) {
-  EXPECT_EQ(term::SgrFor(CellStyle{}), "\033[0m");
-  EXPECT_EQ(term::SgrFor(Colours(15, 1)), "\033[0;97;41m");
-  EXPECT_EQ(term::SgrFor(Colours(202, 4, true, true)), "\033[0;1;5;38;5;202;44m");
-  CellStyle reverse;
-  reverse.Reverse = reverse.Underline = true;
-  EXPECT_EQ(term::SgrFor(reverse), "\033[0;4;7m");
+struct DisplayCase {
+  const char* Name;
+  term::ColourReport Report;
+  vpc::Display Machine;
+  ColourDepth Depth;
+};
+
+TEST(TerminalStyle, DisplayByWhatTheTerminalShows) {
+  using vpc::Display;
+  const std::vector<DisplayCase> cases = {
+      {"xterm-256color", {256, true, false, nullptr, nullptr}, Display::ColourVga, ColourDepth::Full256},
+      {"COLORTERM=truecolor", {256, true, false, "truecolor", nullptr}, Display::ColourVga, ColourDepth::TrueColour},
+      {"COLORTERM=24bit on 8 colours", {8, true, false, "24bit", nullptr}, Display::ColourVga, ColourDepth::TrueColour},
+      {"COLORTERM=yes is no promise", {256, true, false, "yes", nullptr}, Display::ColourVga, ColourDepth::Full256},
+      {"a direct-colour description", {0x1000000, true, true, nullptr, nullptr}, Display::ColourVga, ColourDepth::TrueColour},
+      {"16 colours: an EGA", {16, true, false, nullptr, nullptr}, Display::ColourEga, ColourDepth::Sixteen},
+      {"8 colours: an EGA", {8, true, false, nullptr, nullptr}, Display::ColourEga, ColourDepth::Eight},
+      {"no colours", {-1, false, false, "truecolor", nullptr}, Display::Monochrome, ColourDepth::Eight},
+      {"colours it cannot set", {8, false, false, nullptr, nullptr}, Display::Monochrome, ColourDepth::Eight},
+      {"NO_COLOR", {256, true, false, "truecolor", "1"}, Display::Monochrome, ColourDepth::Eight},
+      {"NO_COLOR empty means nothing", {256, true, false, nullptr, ""}, Display::ColourVga, ColourDepth::Full256},
+  };
+  for (const DisplayCase& c : cases) {
+    term::DisplayChoice choice = term::ChooseDisplay(c.Report);
+    EXPECT_EQ(choice.Machine, c.Machine) << c.Name;
+    EXPECT_EQ(choice.Depth, c.Depth) << c.Name;
+  }
 }
 
 term::ScreenImage Screen(std::initializer_list<std::tuple<int, int, std::string, uint8_t>> texts,
@@ -142,25 +193,28 @@ struct EndScreenCase {
 
 TEST(TerminalEndScreen, RowsColoursAndCursor) {
   const StyleRules colour = ColourRules(ColourDepth::Sixteen, true);
-  const std::string reset = "\033[0m", clearLine = "\033[K";
+  const testing_support::FakeTerminalCodes codes;
+  const std::string reset = "{}", clearLine = "<el>", newLine = "<cr><lf>";
   const std::vector<EndScreenCase> cases = {
       {"normal text, cursor on the next row", Screen({{1, 1, "Hi", 0x07}}, 3, 2), colour,
-       reset + "Hi" + clearLine + "\r\n" + reset + clearLine + "\r\033[2C"},
+       reset + "Hi" + clearLine + newLine + reset + clearLine + "<cr><right2>"},
       {"colours, glyphs, trailing blanks on blue kept", Screen({{2, 1, "A\xB0  ", 0x1F}}, 1, 1), colour,
-       reset + " \033[0;97;44mA\xE2\x96\x91  " + reset + clearLine + "\r"},
+       reset + " {f15g4}A\xE2\x96\x91  " + reset + clearLine + "<cr>"},
       {"blank rows up to the cursor", Screen({{1, 1, "x", 0x07}}, 1, 3), colour,
-       reset + "x" + clearLine + "\r\n" + reset + clearLine + "\r\n" + reset + clearLine + "\r"},
+       reset + "x" + clearLine + newLine + reset + clearLine + newLine + reset + clearLine + "<cr>"},
       {"cursor above the last row", Screen({{1, 3, "z", 0x07}}, 10, 1), colour,
-       reset + clearLine + "\r\n" + reset + clearLine + "\r\n" + reset + "z" + clearLine +
-           "\033[2A\r\033[9C"},
+       reset + clearLine + newLine + reset + clearLine + newLine + reset + "z" + clearLine +
+           "<up2><cr><right9>"},
       {"cursor off the screen", Screen({{1, 1, "y", 0x07}}, 1, 26), colour,
-       reset + "y" + clearLine + "\r\n"},
+       reset + "y" + clearLine + newLine},
       {"a full row is not cleared after its last cell", Screen({{1, 1, std::string(80, 'x'), 0x07}}, 1, 2),
-       colour, reset + std::string(80, 'x') + "\r\n" + reset + clearLine + "\r"},
+       colour, reset + std::string(80, 'x') + newLine + reset + clearLine + "<cr>"},
       {"monochrome: invisible trimmed, reverse kept", Screen({{1, 1, "X", 0x00}, {3, 1, " ", 0x70}}, 1, 1),
-       MonochromeRules(true), reset + "  \033[0;7m " + reset + clearLine + "\r"},
+       MonochromeRules(true), reset + "  {r} " + reset + clearLine + "<cr>"},
+      {"true colour: grey on black is the terminal's own", Screen({{1, 1, "ok", 0x07}, {3, 1, "!", 0x1E}}, 1, 2),
+       ColourRules(ColourDepth::TrueColour, true), reset + "ok{f#ffff55g#0000aa}!" + reset + clearLine + newLine + reset + clearLine + "<cr>"},
   };
-  for (const EndScreenCase& c : cases) EXPECT_EQ(term::EndScreenText(c.Screen, c.Rules), c.Expected) << c.Name;
+  for (const EndScreenCase& c : cases) EXPECT_EQ(term::EndScreenText(c.Screen, c.Rules, codes), c.Expected) << c.Name;
 }
 
 TEST(TerminalEndScreen, CaptureTakesCellsAndCursor) {
@@ -190,6 +244,7 @@ TEST(TerminalHostPaths, DosPathsAndCommandTail) {
   EXPECT_EQ(term::CommandTailOf({}), "");
   EXPECT_EQ(term::CommandTailOf({"/go", "BL", "wh"}), "/go BL wh");
   EXPECT_EQ(term::CommandTailOf({"", "x"}), " x");
+  EXPECT_EQ(term::CommandTailOf({"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}), "caf\x82 ??");
 }
 
 }  // namespace

@@ -119,6 +119,30 @@ TEST(VpcSpeaker, TonesAreLoggedInVirtualTime) {
   EXPECT_TRUE(machine.SpeakerSounding());
 }
 
+// The front end hears of each sound once: a change of pitch while the
+// speaker sounds is the same sound.
+TEST(VpcSpeaker, TheHostHearsEachSoundOnce) {
+  struct CountingHost : vpc::Host {
+    int Sounds = 0;
+    void WaitForKeystroke(VirtualPc&) override {}
+    void PassTime(VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+    void Poll(VirtualPc&) override {}
+    void SoundStarted(VirtualPc&) override { ++Sounds; }
+  } host;
+  VirtualPc machine;
+  machine.SetHost(&host);
+  machine.SpeakerOn(1000);
+  machine.Delay(20);
+  machine.SpeakerOn(1200);
+  machine.Delay(50);
+  machine.SpeakerOff();
+  EXPECT_EQ(host.Sounds, 1);
+  machine.SpeakerOn(440);
+  EXPECT_EQ(host.Sounds, 2);
+  machine.SetHost(nullptr);
+  EXPECT_EQ(machine.Tones().size(), 3u);
+}
+
 TEST(VpcCommandLine, TailIsCutAt127AndCopiesFitTheBuffer) {
   VirtualPc machine;
   machine.SetCommandLine("C:\\UTIL\\TOLKAR.EXE", " /GO " + std::string(200, 'x'));
@@ -182,6 +206,45 @@ TEST(VpcRun, RunOnReturnsTheExitCode) {
   EXPECT_EQ(vpc::RunOn(machine, ReturnAtOnce), 0);
   EXPECT_EQ(machine.ExitCode(), 0);
   EXPECT_THROW(vpc::RunOn(machine, WaitForAKey), vpc::KeyboardStarved);
+}
+
+void UseCellBlocks() {
+  VirtualPc& m = *running;
+  m.SetCell(1, 1, 0x1F41);
+  m.SetCell(2, 1, 0x2F42);
+  m.SetCell(80, 25, 0x3F43);
+  uint16_t first = m.AllocateCellBlock(4);
+  m.FailHeapAfter(0);
+  EXPECT_EQ(m.AllocateCellBlock(2000), 0);
+  m.ClearFaults();
+  uint16_t second = m.AllocateCellBlock(3);
+  EXPECT_NE(first, 0);
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(m.CellBlocksHeld(), 2u);
+
+  m.SaveCells(first, 1, 0, 2);      // block cells 1 and 2; 0 and 3 stay 0
+  m.RestoreCells(first, 0, 80, 4);  // row 2, columns 1 to 4
+  m.SaveCells(second, 2, 1999, 5);  // cut at the end of the screen and of the block
+  m.RestoreCells(second, 1, 1998, 4);
+  m.ReleaseCellBlock(first);
+  m.RestoreCells(first, 0, 0, 2);  // a released block moves nothing
+  EXPECT_EQ(m.CellBlocksHeld(), 1u);
+  m.Terminate(0);
+}
+
+TEST(VpcCellBlocks, BlocksStartAsZeroMoveCellsAndCountAsHeapRequests) {
+  VirtualPc machine;
+  running = &machine;
+  EXPECT_EQ(vpc::RunOn(machine, UseCellBlocks), 0);
+  EXPECT_EQ(machine.HeapRequests(), 3u);
+  EXPECT_EQ(machine.Cell(1, 2), 0);
+  EXPECT_EQ(machine.Cell(2, 2), 0x1F41);
+  EXPECT_EQ(machine.Cell(3, 2), 0x2F42);
+  EXPECT_EQ(machine.Cell(4, 2), 0);
+  EXPECT_EQ(machine.Cell(79, 25), 0);  // block cell 1, never written
+  EXPECT_EQ(machine.Cell(80, 25), 0x3F43);
+  EXPECT_EQ(machine.Cell(1, 1), 0x1F41);
 }
 
 }  // namespace

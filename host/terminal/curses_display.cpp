@@ -3,45 +3,34 @@
 #include <curses.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
-#include "host/terminal/logic/cp437.h"
+#include "host/terminal/emergency_restore.h"
+#include "host/terminal/terminfo.h"
 #include "host/vpc/virtual_pc.h"
 #include "shell/program.h"
 
 namespace term {
 namespace {
 
-// Whether curses holds the terminal, for the signal handlers.
-volatile std::sig_atomic_t cursesActive = 0;
+// Whether curses holds the terminal, for the normal ends.
+bool cursesActive = false;
 
 void RestoreTerminal() {
-  if (cursesActive) {
-    cursesActive = 0;
-    endwin();
-  }
+  if (!cursesActive) return;
+  cursesActive = false;
+  emergency::Disarm();
+  endwin();
 }
 
-extern "C" void RestoreAndRaise(int signal) {
-  RestoreTerminal();
-  // The handler was reset to the default action on entry.
-  std::raise(signal);
-}
-
-void InstallRestoreHandlers() {
+void InstallNormalEnds() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  struct sigaction action {};
-  action.sa_handler = RestoreAndRaise;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-    sigaction(signal, &action, nullptr);
-  }
   std::set_terminate([] {
     RestoreTerminal();
     std::abort();
@@ -49,19 +38,68 @@ void InstallRestoreHandlers() {
   std::atexit(RestoreTerminal);
 }
 
-ColourDepth DepthOf(int colours) {
-  if (colours >= 256) return ColourDepth::Full256;
-  if (colours >= 16) return ColourDepth::Sixteen;
-  return ColourDepth::Eight;
+// A text from the environment, fit for a message: control characters shown as "?".
+std::string Printable(const char* text) {
+  std::string out;
+  for (const char* at = text; *at != '\0'; ++at) {
+    unsigned char ch = static_cast<unsigned char>(*at);
+    out += ch < 0x20 || ch == 0x7F ? '?' : static_cast<char>(ch);
+  }
+  return out;
 }
 
-attr_t CursesAttributes(const CellStyle& style) {
-  attr_t attributes = A_NORMAL;
-  if (style.Bold) attributes |= A_BOLD;
-  if (style.Blink) attributes |= A_BLINK;
-  if (style.Underline) attributes |= A_UNDERLINE;
-  if (style.Reverse) attributes |= A_REVERSE;
-  return attributes;
+bool Has(const char* capability) { return !terminfo::String(capability).empty(); }
+
+// Checks the terminal's description before anything is written; false with
+// the reason when the screen cannot be shown on it.
+bool UsableTerminal(const char* type, std::string& reason) {
+  const std::string name = "the terminal '" + Printable(type) + "'";
+  switch (terminfo::SetUp(type, STDOUT_FILENO)) {
+    case terminfo::SetUpResult::Ready:
+      break;
+    case terminfo::SetUpResult::PrintsOnPaper:
+      reason = name + " prints on paper; " + std::string(shell::DisplayName) + " needs a full-screen terminal";
+      return false;
+    case terminfo::SetUpResult::NoDatabase:
+      reason = "no terminal descriptions (terminfo) were found";
+      return false;
+    case terminfo::SetUpResult::NotKnown:
+      reason = name + " is not known (TERM)";
+      return false;
+  }
+  std::string missing;
+  for (const char* capability : {"clear", "el", "cuu1", "cuf1"}) {
+    if (!Has(capability)) missing += std::string(missing.empty() ? "" : ", ") + capability;
+  }
+  if (!Has("cup")) {
+    reason = name + " cannot place the cursor; " + std::string(shell::DisplayName) + " needs a full-screen terminal";
+  } else if (!missing.empty()) {
+    reason = name + " lacks what " + std::string(shell::DisplayName) + " needs (" + missing + ")";
+  }
+  terminfo::Release();
+  return reason.empty();
+}
+
+void WriteOut(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<size_t>(written);
+  }
+}
+
+ColourReport ReportColours() {
+  ColourReport report;
+  report.Colours = terminfo::Number("colors");
+  report.CanSetColours = Has("setaf") && Has("setab");
+  report.DirectColour = terminfo::Flag("RGB") || terminfo::Number("RGB") > 0 || Has("RGB");
+  report.ColorTerm = std::getenv("COLORTERM");
+  report.NoColor = std::getenv("NO_COLOR");
+  return report;
 }
 
 }  // namespace
@@ -73,17 +111,47 @@ bool CursesDisplay::Open(std::string& reason) {
     reason = "standard input and output must be a terminal";
     return false;
   }
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    reason = "the terminal type is not known (TERM)";
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    reason = "the terminal type is not set (TERM)";
+    return false;
+  }
+  // The size the terminal reports wins over LINES and COLUMNS, at the start
+  // and at every resize. The screen's own settings are the ones curses
+  // reads on a resize (it does not carry use_tioctl over from the global
+  // setting).
+  use_env(FALSE);
+  use_tioctl(TRUE);
+  if (!UsableTerminal(type, reason)) return false;
+
+  emergency::NoteInheritedSignals();
+  emergency::SaveModes(STDIN_FILENO);
+  SCREEN* screen = new_prescr();
+  if (screen != nullptr) {
+    use_env_sp(screen, FALSE);
+    use_tioctl_sp(screen, TRUE);
+  }
+  if (screen == nullptr || newterm_sp(screen, type, stdout, stdin) == nullptr) {
+    reason = "the terminal '" + Printable(type) + "' cannot be opened";
     return false;
   }
   open_ = true;
-  cursesActive = 1;
-  const char* enterAlternateScreen = tigetstr("smcup");
-  hasAlternateScreen_ = enterAlternateScreen != nullptr &&
-                        enterAlternateScreen != reinterpret_cast<const char*>(-1) &&
-                        *enterAlternateScreen != 0;
-  InstallRestoreHandlers();
+  cursesActive = true;
+  InstallNormalEnds();
+  hasAlternateScreen_ = Has("smcup");
+  ColourReport colours = ReportColours();
+  choice_ = ChooseDisplay(colours);
+  codes_ = std::make_unique<TerminfoCodes>(colours.DirectColour);
+  PrepareEmergencyRestore();
+  emergency::Arm();
+
+  if (!hasAlternateScreen_) {
+    // What the terminal shows goes up into its scroll-back, where it keeps
+    // one, instead of being wiped out.
+    std::string scroll = codes_->MoveTo(1, LINES);
+    for (int line = 0; line < LINES; ++line) scroll += codes_->LineFeed();
+    Write(scroll);
+  }
   raw();
   noecho();
   nonl();
@@ -91,140 +159,84 @@ bool CursesDisplay::Open(std::string& reason) {
   meta(stdscr, TRUE);
   set_escdelay(25);
   intrflush(stdscr, FALSE);
-  // COLORS is known once start_color has run.
-  hasColours_ = has_colors() && start_color() == OK && COLORS >= 8;
-  if (hasColours_) depth_ = DepthOf(COLORS);
+  // Curses starts its screen (the alternate screen, cleared); the painter
+  // draws on it from then on.
   erase();
   refresh();
+  Resized();
   return true;
 }
 
 void CursesDisplay::Close() {
   if (!open_) return;
   open_ = false;
+  // Curses knows nothing of what was written: style and cursor back to
+  // normal before it leaves.
+  Write(codes_->Style(CellStyle{}) + codes_->ShowCursor());
   RestoreTerminal();
-}
-
-void CursesDisplay::PowerOn(const vpc::VirtualPc& machine) {
-  for (int colour = 0; colour < 16; ++colour) {
-    powerOnShades_[colour] = machine.TextColour(static_cast<uint8_t>(colour));
-  }
 }
 
 StyleRules CursesDisplay::RulesFor(const vpc::VirtualPc& machine) const {
   StyleRules rules;
-  rules.Monochrome = !hasColours_;
-  rules.Depth = depth_;
+  rules.Monochrome = vpc::IsMonochrome(choice_.Machine);
+  rules.Depth = choice_.Depth;
   rules.Blinking = machine.Blinking();
   TextColourShades shades{};
   for (int colour = 0; colour < 16; ++colour) {
     shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
   }
-  rules.Palette = PaletteFor(depth_, shades, powerOnShades_);
+  rules.Palette = PaletteFor(choice_.Depth, shades);
   return rules;
 }
 
 void CursesDisplay::Resized() {
-  drawnInFull_ = false;
+  if (!open_) return;
+  // Curses has its own idea of the resized screen to write first.
+  refresh();
+  painter_.Forget();
   tooSmallShown_ = false;
+  painter_.SetBottomRightScrolls(terminfo::Flag("am") && !terminfo::Flag("xenl") && COLS == ScreenColumns &&
+                                 LINES == ScreenRows);
+  PrepareEmergencyRestore();
 }
 
-bool CursesDisplay::TooSmall() const { return COLS < ScreenColumns || LINES < ScreenRows; }
+bool CursesDisplay::Hidden() const { return open_ && (COLS < ScreenColumns || LINES < ScreenRows); }
+
+void CursesDisplay::Bell() {
+  if (open_) beep();
+}
 
 void CursesDisplay::ShowTooSmall() {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
-  drawnInFull_ = false;
-  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " + std::to_string(ScreenColumns) + " x " +
-                        std::to_string(ScreenRows) + " characters; this one has " +
-                        std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
-  erase();
-  attrset(A_NORMAL);
-  // Wrapped at blanks to the width there is.
-  int row = 0;
-  std::string line;
-  size_t start = 0;
-  while (start < message.size()) {
-    size_t end = message.find(' ', start);
-    if (end == std::string::npos) end = message.size();
-    std::string word = message.substr(start, end - start);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > COLS) {
-      mvaddnstr(row++, 0, line.c_str(), COLS);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    start = end + 1;
-  }
-  mvaddnstr(row, 0, line.c_str(), COLS);
-  curs_set(0);
-  refresh();
+  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " +
+                        std::to_string(ScreenColumns) + " x " + std::to_string(ScreenRows) +
+                        " characters; this one has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
+  std::vector<std::string> lines = WrapAtBlanks(message, COLS);
+  if (static_cast<int>(lines.size()) > LINES) lines.resize(static_cast<size_t>(std::max(LINES, 0)));
+  Write(painter_.PaintMessage(lines, *codes_));
 }
 
 void CursesDisplay::Draw(const vpc::VirtualPc& machine) {
   if (!open_) return;
-  if (TooSmall()) {
+  if (Hidden()) {
     ShowTooSmall();
     return;
   }
-  uint64_t generation = machine.ScreenGeneration();
-  if (drawnInFull_ && generation == drawnGeneration_) return;
-  StyleRules rules = RulesFor(machine);
-  bool everything = !drawnInFull_ || !(rules.Palette == drawnRules_.Palette) ||
-                    rules.Blinking != drawnRules_.Blinking;
-  if (!drawnInFull_) erase();
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      uint16_t cell = machine.Cell(column, row);
-      uint16_t& drawn = drawnCells_[(row - 1) * ScreenColumns + column - 1];
-      if (everything || cell != drawn) {
-        DrawCell(column, row, cell, rules);
-        drawn = cell;
-      }
-    }
-  }
-  PlaceCursor(machine);
-  refresh();
-  drawnInFull_ = true;
   tooSmallShown_ = false;
-  drawnGeneration_ = generation;
-  drawnRules_ = rules;
+  Write(painter_.Paint(CaptureScreen(machine), machine.CursorHidden(), RulesFor(machine), *codes_));
 }
 
-void CursesDisplay::DrawCell(int column, int row, uint16_t cell, const StyleRules& rules) {
-  CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
-  wchar_t text[2] = {static_cast<wchar_t>(style.Invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell))), 0};
-  short pair = rules.Monochrome ? 0 : PairFor(style.Foreground, style.Background);
-  cchar_t glyph;
-  setcchar(&glyph, text, CursesAttributes(style), pair, nullptr);
-  // The bottom-right cell cannot move the cursor on; curses says so, and
-  // draws it all the same.
-  mvadd_wch(row - 1, column - 1, &glyph);
+void CursesDisplay::Repaint(const vpc::VirtualPc& machine) {
+  painter_.Forget();
+  tooSmallShown_ = false;
+  Draw(machine);
 }
 
-void CursesDisplay::PlaceCursor(const vpc::VirtualPc& machine) {
-  int column = machine.CursorColumn(), row = machine.CursorRow();
-  bool onScreen = column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
-  if (machine.CursorHidden() || !onScreen) {
-    curs_set(0);
-    return;
-  }
-  move(row - 1, column - 1);
-  curs_set(1);
+void CursesDisplay::Write(const std::string& bytes) {
+  if (!bytes.empty()) WriteOut(bytes);
 }
 
-short CursesDisplay::PairFor(int foreground, int background) {
-  auto found = pairs_.find({foreground, background});
-  if (found != pairs_.end()) return found->second;
-  // Pairs are made as combinations turn up; when the terminal has no more,
-  // the terminal's own colours stand in.
-  short pair = 0;
-  if (nextPair_ < COLOR_PAIRS && nextPair_ <= SHRT_MAX &&
-      init_pair(static_cast<short>(nextPair_), static_cast<short>(foreground),
-                static_cast<short>(background)) == OK) {
-    pair = static_cast<short>(nextPair_++);
-  }
-  pairs_[{foreground, background}] = pair;
-  return pair;
-}
+void CursesDisplay::PrepareEmergencyRestore() { emergency::SetRestoreBytes(codes_->Restore(LINES)); }
 
 }  // namespace term

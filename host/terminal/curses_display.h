@@ -1,14 +1,15 @@
-// The virtual screen shown in the terminal through curses.
+// The virtual screen shown in the terminal. Curses sets the terminal up and
+// reads its keys; the screen is written with the terminal's own codes.
 #pragma once
 
-#include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "host/terminal/logic/display_choice.h"
 #include "host/terminal/logic/screen_image.h"
+#include "host/terminal/logic/screen_painter.h"
 #include "host/terminal/logic/style.h"
+#include "host/terminal/terminfo_codes.h"
 
 namespace vpc {
 class VirtualPc;
@@ -24,49 +25,42 @@ class CursesDisplay {
   ~CursesDisplay();
 
   // Takes over the terminal (alternate screen, raw keyboard); false with a
-  // reason when there is no usable terminal.
+  // one-line reason when there is no terminal that can show the screen.
   bool Open(std::string& reason);
   // Gives the terminal back as it was; safe to call more than once.
   void Close();
 
-  // True when the terminal shows at least eight colours.
-  bool HasColours() const { return hasColours_; }
-  // True when the terminal keeps its own screen while curses runs (and
-  // shows it again on Close).
+  // The display the virtual PC has, by what the terminal can show.
+  vpc::Display MachineDisplay() const { return choice_.Machine; }
+  // True when the terminal keeps its own screen while the program runs
+  // (and shows it again on Close).
   bool HasAlternateScreen() const { return hasAlternateScreen_; }
-  // Remembers the machine's shades at power-on, against which schemes are told.
-  void PowerOn(const vpc::VirtualPc& machine);
   // The rules for drawing the machine's attributes as things stand now.
   StyleRules RulesFor(const vpc::VirtualPc& machine) const;
+  const TerminalCodes& Codes() const { return *codes_; }
 
-  // Brings the terminal up to date with the virtual screen, drawing only
-  // the cells that changed since the last call.
+  // Brings the terminal up to date with the virtual screen.
   void Draw(const vpc::VirtualPc& machine);
+  // Draws the whole terminal afresh (what it showed may have been spoiled).
+  void Repaint(const vpc::VirtualPc& machine);
   // The terminal changed its size: the next Draw starts afresh.
   void Resized();
+  // The terminal is too small: a message stands in place of the screen.
+  bool Hidden() const;
+  // Rings the terminal's bell.
+  void Bell();
 
  private:
-  bool TooSmall() const;
   void ShowTooSmall();
-  void DrawCell(int column, int row, uint16_t cell, const StyleRules& rules);
-  void PlaceCursor(const vpc::VirtualPc& machine);
-  short PairFor(int foreground, int background);
+  void Write(const std::string& bytes);
+  void PrepareEmergencyRestore();
 
   bool open_ = false;
-  bool hasColours_ = false;
   bool hasAlternateScreen_ = false;
-  ColourDepth depth_ = ColourDepth::Eight;
-  TextColourShades powerOnShades_{};
-
-  // What the terminal shows now.
-  bool drawnInFull_ = false;
+  DisplayChoice choice_;
+  std::unique_ptr<TerminfoCodes> codes_;
+  ScreenPainter painter_;
   bool tooSmallShown_ = false;
-  uint64_t drawnGeneration_ = 0;
-  StyleRules drawnRules_;
-  std::vector<uint16_t> drawnCells_ = std::vector<uint16_t>(ScreenColumns * ScreenRows, 0);
-
-  std::map<std::pair<int, int>, short> pairs_;
-  int nextPair_ = 1;
 };
 
 }  // namespace term

@@ -65,9 +65,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
     return 1;
   }
-  vpc::VirtualPc machine(display.HasColours() ? vpc::Display::ColourVga : vpc::Display::Monochrome);
+  vpc::VirtualPc machine(display.MachineDisplay());
   SetUpMachine(machine, argc, argv);
-  display.PowerOn(machine);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
@@ -86,8 +85,10 @@ int Run(int argc, char** argv) {
   const bool ownScreenComesBack = display.HasAlternateScreen();
   display.Close();
   std::string text;
-  if (!ownScreenComesBack) text = "\033[H\033[2J";
-  if (!ownScreenComesBack || !(endScreen == powerOnScreen)) text += term::EndScreenText(endScreen, rules);
+  if (!ownScreenComesBack) text = display.Codes().ClearScreen();
+  if (!ownScreenComesBack || !(endScreen == powerOnScreen)) {
+    text += term::EndScreenText(endScreen, rules, display.Codes());
+  }
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
   return exitCode;

@@ -33,12 +33,20 @@ void TerminalHost::Poll(vpc::VirtualPc& machine) {
   if (Clock::now() - lastDraw_ >= PollDrawInterval) Draw(machine);
 }
 
+void TerminalHost::SoundStarted(vpc::VirtualPc&) { display_.Bell(); }
+
 bool TerminalHost::ReadInto(vpc::VirtualPc& machine, int milliseconds) {
   TerminalInput::Result input = input_.Read(milliseconds);
   if (input.Resized) {
     display_.Resized();
     Draw(machine);
   }
+  if (input.RepaintAsked) {
+    display_.Repaint(machine);
+    lastDraw_ = Clock::now();
+  }
+  // Keys typed while the screen cannot be seen do not reach the program.
+  if (display_.Hidden()) return false;
   bool typed = false;
   // A key that finds the ring full is lost, as on a PC.
   for (uint16_t keystroke : input.Keystrokes) typed = machine.TypeKey(keystroke) || typed;

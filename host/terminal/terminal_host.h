@@ -19,6 +19,7 @@ class TerminalHost : public vpc::Host {
   void WaitForKeystroke(vpc::VirtualPc& machine) override;
   void PassTime(vpc::VirtualPc& machine, uint16_t milliseconds) override;
   void Poll(vpc::VirtualPc& machine) override;
+  void SoundStarted(vpc::VirtualPc& machine) override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -10,6 +10,9 @@
 namespace term {
 namespace {
 
+// Repaints the terminal, as in full-screen terminal programs.
+constexpr wint_t CtrlL = 0x0C;
+
 void AddFunctionKeys(std::map<int, TerminalKey>& codes) {
   // Terminals report F13 to F24 for Shift+F1 to F12, F25 to F36 for Ctrl,
   // F49 to F60 for Alt.
@@ -107,6 +110,10 @@ void TerminalInput::Take(int status, wint_t input, Result& result) {
     }
     auto found = keyCodes_.find(static_cast<int>(input));
     if (found != keyCodes_.end()) decoder_.Key(found->second);
+    return;
+  }
+  if (input == CtrlL) {
+    result.RepaintAsked = true;
     return;
   }
   decoder_.Character(static_cast<char32_t>(input));

@@ -23,6 +23,7 @@ class TerminalInput {
   struct Result {
     std::vector<uint16_t> Keystrokes;
     bool Resized = false;
+    bool RepaintAsked = false;  // Ctrl-L, which the front end keeps
   };
   // Waits up to `milliseconds` (negative: as long as it takes) for input,
   // then takes everything that is waiting.

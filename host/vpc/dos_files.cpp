@@ -53,7 +53,8 @@ std::optional<uint8_t> DriveIndex(char letter) {
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
-// A name that DOS accepts as one path component.
+// A name that DOS accepts for a file it makes. Host entries that exist are
+// found whatever their names hold.
 bool ValidName(const std::string& name) {
   static const char refused[] = "\"*+,:;<=>?[]|";
   if (name.empty()) return false;
@@ -160,9 +161,9 @@ HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
   for (size_t i = 0; i < path.components.size(); ++i) {
     const std::string& name = path.components[i];
     bool last = i + 1 == path.components.size();
-    if (!ValidName(name)) return {last ? pc::DosFileNotFound : pc::DosPathNotFound, {}, false};
     std::optional<fs::path> entry = FindEntry(result.path, name);
     if (last) {
+      if (!entry && !ValidName(name)) return {pc::DosFileNotFound, {}, false};
       result.exists = entry.has_value();
       result.path = entry.value_or(result.path / name);
     } else if (!entry || !IsDirectory(*entry)) {
@@ -186,19 +187,6 @@ uint16_t ErrorOfErrno(int error) {
     case ENFILE: return DosTooManyOpenFiles;
     default: return pc::DosAccessDenied;
   }
-}
-
-uint16_t PrinterFailure(PrinterState state) {
-  switch (state) {
-    case PrinterState::Ready: return 0;
-    case PrinterState::OutOfPaper: return pc::DosPrinterOutOfPaper;
-    case PrinterState::WriteFault: return pc::DosWriteFault;
-    // A busy or off-line printer times out; DOS reports that as a general failure.
-    case PrinterState::Busy:
-    case PrinterState::OffLine:
-    case PrinterState::GeneralFailure: return pc::DosGeneralFailure;
-  }
-  return pc::DosGeneralFailure;
 }
 
 }  // namespace
@@ -385,10 +373,7 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
       done = count;
       return 0;
     case DosFile::Kind::Printer:
-      if (uint16_t failure = PrinterFailure(state_->printerState)) return failure;
-      state_->printerOutput.append(static_cast<const char*>(buffer), count);
-      done = count;
-      return 0;
+      return state_->Printer().Print(static_cast<const char*>(buffer), count, done);
     case DosFile::Kind::Disk:
       break;
   }
@@ -429,7 +414,7 @@ uint16_t VirtualPc::OutputStatus(uint16_t handle, uint8_t& status) {
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   bool printer = (*slot)->kind == DosFile::Kind::Printer;
-  status = !printer || state_->printerState == PrinterState::Ready ? 0xFF : 0x00;
+  status = !printer || state_->Printer().Ready() ? 0xFF : 0x00;
   return 0;
 }
 
@@ -438,12 +423,6 @@ uint16_t VirtualPc::DuplicateHandle(uint16_t handle, uint16_t& duplicate) {
   if (!slot) return pc::DosInvalidHandle;
   return AllocateHandle(*state_, *slot, duplicate);
 }
-
-// --- Printer.
-
-void VirtualPc::SetPrinterState(PrinterState state) { state_->printerState = state; }
-
-const std::string& VirtualPc::PrinterOutput() const { return state_->printerOutput; }
 
 // --- Faults.
 
@@ -457,7 +436,10 @@ void VirtualPc::ClearFaults() {
   state_->heapWatch.allowed.reset();
 }
 
-void VirtualPc::FailHeapAfter(uint64_t requests) { state_->heapWatch.allowed = requests; }
+void VirtualPc::FailHeapAfter(uint64_t requests, uint64_t failures) {
+  state_->heapWatch.allowed = requests;
+  state_->heapWatch.failures = failures;
+}
 
 uint64_t VirtualPc::HeapRequests() const { return state_->heapWatch.requests; }
 

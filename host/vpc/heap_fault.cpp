@@ -14,18 +14,24 @@ namespace {
 // whether any machine is bound).
 Watch* boundWatch = nullptr;
 
-// False when the request has to fail.
+}  // namespace
+
 bool Admit() {
   Watch* watch = boundWatch;
   if (!watch) return true;
   ++watch->requests;
   if (!watch->allowed) return true;
-  if (*watch->allowed == 0) return false;
-  --*watch->allowed;
-  return true;
+  if (*watch->allowed > 0) {
+    --*watch->allowed;
+    return true;
+  }
+  if (watch->failures == 0) {
+    watch->allowed.reset();
+    return true;
+  }
+  --watch->failures;
+  return false;
 }
-
-}  // namespace
 
 void Bind(Watch* watch) { boundWatch = watch; }
 

@@ -35,8 +35,11 @@ namespace heap {
 struct Watch {
   uint64_t requests = 0;
   std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
+  uint64_t failures = 0;            // requests that fail once `allowed` is spent
 };
 void Bind(Watch* watch);  // null: no machine bound
+// Counts one request against the bound watch; false when it has to fail.
+bool Admit();
 void Forget(const Watch* watch);  // the machine goes away
 }  // namespace heap
 
@@ -64,6 +67,9 @@ struct VirtualPc::State {
   std::array<uint16_t, ScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
+  // Cell blocks by number.
+  std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
+  uint16_t lastCellBlock = 0;
 
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};
@@ -94,8 +100,9 @@ struct VirtualPc::State {
   std::string commandTail;
 
   // Printer.
-  PrinterState printerState = PrinterState::Ready;
-  std::string printerOutput;
+  TestPrinter testPrinter;
+  PrinterPort* pluggedPrinter = nullptr;
+  PrinterPort& Printer();  // the plugged port, else the test printer
 
   // Faults.
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put

@@ -164,6 +164,45 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
   ++state_->generation;
 }
 
+// --- Cell blocks: ordinary buffers, each request counted as a heap request.
+
+uint16_t VirtualPc::AllocateCellBlock(uint16_t cells) {
+  if (!heap::Admit()) return 0;
+  auto& blocks = state_->cellBlocks;
+  if (blocks.size() >= 0xFFFF) return 0;
+  uint16_t block = state_->lastCellBlock;
+  do {
+    block = static_cast<uint16_t>(block + 1);
+  } while (block == 0 || blocks.count(block) != 0);
+  state_->lastCellBlock = block;
+  blocks.emplace(block, std::vector<uint16_t>(cells, 0));
+  return block;
+}
+
+void VirtualPc::ReleaseCellBlock(uint16_t block) { state_->cellBlocks.erase(block); }
+
+size_t VirtualPc::CellBlocksHeld() const { return state_->cellBlocks.size(); }
+
+void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                          uint16_t count) {
+  auto found = state_->cellBlocks.find(block);
+  if (found == state_->cellBlocks.end()) return;
+  std::vector<uint16_t>& cells = found->second;
+  for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
+    cells[blockIndex + i] = screenIndex + i < ScreenCells ? state_->cells[screenIndex + i] : 0;
+}
+
+void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                             uint16_t count) {
+  auto found = state_->cellBlocks.find(block);
+  if (found == state_->cellBlocks.end()) return;
+  const std::vector<uint16_t>& cells = found->second;
+  for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < ScreenCells;
+       ++i)
+    state_->cells[screenIndex + i] = cells[blockIndex + i];
+  ++state_->generation;
+}
+
 uint8_t VirtualPc::VideoMode() { return state_->bda[BiosVideoMode]; }
 
 uint8_t VirtualPc::VideoColumns() { return static_cast<uint8_t>(state_->Word(BiosVideoColumns)); }
@@ -262,9 +301,11 @@ void VirtualPc::Delay(uint16_t milliseconds) {
 }
 
 void VirtualPc::SpeakerOn(uint16_t hertz) {
+  bool wasSounding = state_->sounding;
   SpeakerOff();
   state_->tones.push_back({state_->nowMs, hertz, 0});
   state_->sounding = true;
+  if (!wasSounding && state_->host) state_->host->SoundStarted(*this);
 }
 
 void VirtualPc::SpeakerOff() {

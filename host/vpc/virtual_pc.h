@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/vpc/printer_port.h"
 #include "screen/pc.h"
 
 namespace vpc {
@@ -28,8 +29,6 @@ constexpr bool IsMonochrome(Display display) {
 constexpr bool HasDac(Display display) {
   return display == Display::ColourVga || display == Display::MonochromeVga;
 }
-
-enum class PrinterState { Ready, Busy, OffLine, OutOfPaper, WriteFault, GeneralFailure };
 
 // Thrown by Terminate: the program has ended.
 struct Halted {
@@ -53,6 +52,9 @@ class Host {
   virtual void PassTime(VirtualPc& pc, uint16_t milliseconds) = 0;
   // The program looks for a keystroke without waiting.
   virtual void Poll(VirtualPc& pc) = 0;
+  // The speaker, silent until now, sounds (a change of pitch while it
+  // sounds is the same sound).
+  virtual void SoundStarted(VirtualPc& pc) { (void)pc; }
 };
 
 struct ToneRecord {
@@ -125,9 +127,13 @@ class VirtualPc : public pc::Machine {
   std::optional<std::filesystem::path> HostPath(const std::string& dosPath) const;
   void SetCommandLine(const std::string& programPath, const std::string& tail);
 
-  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1.
-  void SetPrinterState(PrinterState state);
-  const std::string& PrinterOutput() const;
+  // --- Printers: handle 4 (PRN) and the devices PRN and LPT1 all reach
+  // one printer port: the machine's test printer, or the port plugged in.
+  void SetPrinterState(PrinterState state);    // the test printer's
+  const std::string& PrinterOutput() const;    // what the test printer printed
+  // Plugs a port in instead of the test printer (null: the test printer
+  // again); the machine does not own it.
+  void PlugPrinter(PrinterPort* port);
 
   // --- Faults.
   // Writes to disk files fail as a full disk once this many more bytes are written.
@@ -135,10 +141,13 @@ class VirtualPc : public pc::Machine {
   // Reads of files whose DOS name ends in this name (case ignored) fail.
   void FailReadsOf(const std::string& fileName);
   // Heap requests through nothrow new fail after this many more succeed
-  // (while this machine is bound).
-  void FailHeapAfter(uint64_t requests);
+  // (while this machine is bound): `failures` of them, then requests succeed
+  // again.
+  void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
   void ClearFaults();
   uint64_t HeapRequests() const;
+  // Cell blocks the program holds.
+  size_t CellBlocksHeld() const;
 
   // --- The program's end.
   std::optional<uint8_t> ExitCode() const;
@@ -160,6 +169,12 @@ class VirtualPc : public pc::Machine {
   bool EgaPresent() override;
   pc::DacColour ReadDacRegister(uint8_t reg) override;
   void WriteDacRegister(uint8_t reg, pc::DacColour colour) override;
+  uint16_t AllocateCellBlock(uint16_t cells) override;
+  void ReleaseCellBlock(uint16_t block) override;
+  void SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                 uint16_t count) override;
+  void RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
+                    uint16_t count) override;
   uint16_t ReadKeystroke() override;
   bool PeekKeystroke(uint16_t& keystroke) override;
   uint16_t ReadBiosWord(uint16_t offset) override;

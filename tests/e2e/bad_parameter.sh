@@ -31,10 +31,11 @@ for i in "${!expected[@]}"; do
     status=1
   fi
 done
-# Box in white on red, shadow in dark grey.
+# Box in white on red, shadow in dark grey, in the VGA's shades as the
+# 256-colour palette has them.
 coloured=$(screen -e | sed -n 11p)
-case "$coloured" in *"[97m"*"[41m"*) ;; *) echo "box not white on red: $coloured"; status=1 ;; esac
-case "$coloured" in *"[90m"*"[40m"*) ;; *) echo "no dark grey shadow: $coloured"; status=1 ;; esac
+case "$coloured" in *"[38;5;231m"*"[48;5;124m"*) ;; *) echo "box not white on red: $coloured"; status=1 ;; esac
+case "$coloured" in *"[38;5;240m"*"[48;5;16m"*) ;; *) echo "no dark grey shadow: $coloured"; status=1 ;; esac
 
 keys Escape
 wait_for 'exit=0'

@@ -49,3 +49,23 @@ wait_for() { e2e_wait_for "$@"; }
 
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+
+# The program's process id, once a command line typed into the pane ran it
+# through e2e_recorded (which prints the words that start it and keeps its
+# process id): keys "$(e2e_recorded) $tolkar //go" Enter.
+e2e_recorded() { printf "sh -c 'echo \$\$ > %s/pid; exec \"\$0\" \"\$@\"'" "$e2e_scratch"; }
+program_pid() {
+  for _ in $(seq 50); do
+    [ -s "$e2e_scratch/pid" ] && { cat "$e2e_scratch/pid"; return 0; }
+    sleep 0.1
+  done
+  echo "the program never started" >&2
+  exit 1
+}
+
+# Resizes the pane's window.
+resize() { t resize-window -t "$e2e_pane" -x "$1" -y "$2"; }
+
+# Fails the test (status 1 kept in $status) with a message.
+status=0
+fail() { echo "$*"; status=1; }

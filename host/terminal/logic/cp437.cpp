@@ -1,6 +1,7 @@
 #include "host/terminal/logic/cp437.h"
 
 #include <array>
+#include <utility>
 
 namespace term {
 namespace {
@@ -42,6 +43,25 @@ constexpr std::array<char32_t, 256> Glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The character that starts at text[at] and its length in bytes; length 0
+// when the bytes there are not UTF-8 (overlong forms and surrogates
+// included).
+std::pair<char32_t, size_t> DecodeUtf8(const std::string& text, size_t at) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || at + length > text.size()) return {0, 0};
+  char32_t ch = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    ch = ch << 6 | (byte(at + i) & 0x3F);
+  }
+  constexpr char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < smallestOfLength[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {0, 0};
+  return {ch, length};
+}
+
 }  // namespace
 
 char32_t GlyphOf(uint8_t ch) { return Glyphs[ch]; }
@@ -71,6 +91,18 @@ void AppendUtf8(std::string& out, char32_t ch) {
     out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }
+}
+
+std::string Cp437FromUtf8(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    auto [ch, length] = DecodeUtf8(text, at);
+    std::optional<uint8_t> code = length > 0 ? Cp437CodeOf(ch) : std::nullopt;
+    out += code ? static_cast<char>(*code) : '?';
+    at += length > 0 ? length : 1;
+  }
+  return out;
 }
 
 }  // namespace term

@@ -17,4 +17,8 @@ std::optional<uint8_t> Cp437CodeOf(char32_t ch);
 
 void AppendUtf8(std::string& out, char32_t ch);
 
+// UTF-8 text as code page 437 bytes: each character that the PC has as
+// itself, any other character, and each byte that is not UTF-8, as "?".
+std::string Cp437FromUtf8(const std::string& text);
+
 }  // namespace term

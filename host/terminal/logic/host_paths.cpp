@@ -1,5 +1,7 @@
 #include "host/terminal/logic/host_paths.h"
 
+#include "host/terminal/logic/cp437.h"
+
 namespace term {
 
 std::string DosPathOf(const std::string& hostPath) {
@@ -21,7 +23,7 @@ std::string CommandTailOf(const std::vector<std::string>& arguments) {
   std::string tail;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) tail += ' ';
-    tail += arguments[i];
+    tail += Cp437FromUtf8(arguments[i]);
   }
   return tail;
 }

@@ -13,7 +13,8 @@ constexpr char HostRootDrive = 'C';
 // written in capitals as DOS shows them; components keep their length.
 std::string DosPathOf(const std::string& hostPath);
 
-// The command tail: the arguments joined with single blanks.
+// The command tail a PC would see: the arguments (UTF-8, as the terminal
+// typed them) in code page 437, joined with single blanks.
 std::string CommandTailOf(const std::vector<std::string>& arguments);
 
 }  // namespace term

@@ -186,6 +186,8 @@ void KeyDecoder::Character(char32_t ch) {
 }
 
 void KeyDecoder::Key(const TerminalKey& key) {
+  // Whatever was left of an overlong sequence ended before this key.
+  discarding_ = false;
   TerminalKey keyPressed = key;
   if (pending_.size() == 1) {
     // ESC in front of a key: the key with Alt.

@@ -37,10 +37,11 @@ ScreenImage CaptureScreen(const vpc::VirtualPc& machine) {
   return image;
 }
 
-std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules) {
+std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes) {
   // Normal text (07h) is printed in the terminal's own colours.
   const CellStyle normal = rules.StyleOf(0x07);
-  const std::string defaults = "\033[0m";
+  const std::string defaults = codes.Style(CellStyle{});
+  const std::string newLine = codes.CarriageReturn() + codes.LineFeed();
   std::vector<int> rowLengths(ScreenRows + 1, 0);
   int lastRow = CursorOnScreen(screen) ? screen.CursorRow : 0;
   for (int row = 1; row <= ScreenRows; ++row) {
@@ -55,33 +56,33 @@ std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules) {
 
   std::string out;
   for (int row = 1; row <= lastRow; ++row) {
-    if (row > 1) out += "\r\n";
+    if (row > 1) out += newLine;
     std::string current = defaults;
     out += current;
     for (int column = 1; column <= rowLengths[row]; ++column) {
       uint16_t cell = screen.At(column, row);
       CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
       bool plain = IsPlain(cell, rules, normal) || style == normal;
-      std::string sgr = plain ? defaults : SgrFor(style);
-      if (sgr != current) {
-        out += sgr;
-        current = sgr;
+      std::string wanted = plain ? defaults : codes.Style(style);
+      if (wanted != current) {
+        out += wanted;
+        current = wanted;
       }
       AppendUtf8(out, style.Invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell)));
     }
     if (current != defaults) out += defaults;
     // Clears what stood to the right before; a full row leaves the cursor
     // on its last cell, which the clearing would take too.
-    if (rowLengths[row] < ScreenColumns) out += "\033[K";
+    if (rowLengths[row] < ScreenColumns) out += codes.ClearToEndOfLine();
   }
 
   if (!CursorOnScreen(screen)) {
-    if (lastRow > 0) out += "\r\n";
+    if (lastRow > 0) out += newLine;
     return out;
   }
-  if (lastRow > screen.CursorRow) out += "\033[" + std::to_string(lastRow - screen.CursorRow) + "A";
-  out += '\r';
-  if (screen.CursorColumn > 1) out += "\033[" + std::to_string(screen.CursorColumn - 1) + "C";
+  if (lastRow > screen.CursorRow) out += codes.Up(lastRow - screen.CursorRow);
+  out += codes.CarriageReturn();
+  if (screen.CursorColumn > 1) out += codes.Right(screen.CursorColumn - 1);
   return out;
 }
 

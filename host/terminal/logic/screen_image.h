@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/terminal/logic/style.h"
+#include "host/terminal/logic/terminal_codes.h"
 
 namespace vpc {
 class VirtualPc;
@@ -31,9 +32,9 @@ ScreenImage CaptureScreen(const vpc::VirtualPc& machine);
 
 // The screen as text for the terminal's normal screen, printed from where
 // its cursor stands: one line per row up to the last row that shows
-// anything (or the cursor's row), colours as SGR sequences, glyphs as UTF-8,
-// blanks that look like the terminal's own background trimmed at the end
-// of a row; the cursor is left where the virtual cursor stands.
-std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules);
+// anything (or the cursor's row), styles in the terminal's codes, glyphs as
+// UTF-8, blanks that look like the terminal's own background trimmed at the
+// end of a row; the cursor is left where the virtual cursor stands.
+std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes);
 
 }  // namespace term

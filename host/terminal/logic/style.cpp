@@ -36,18 +36,11 @@ CellStyle MonochromeStyle(uint8_t attr, bool blinking) {
   return style;
 }
 
-int Scale(uint8_t sixBits) { return sixBits * 255 / 63; }
+// A DAC level (0 to 63) as eight bits.
+uint8_t Scale(uint8_t sixBits) { return static_cast<uint8_t>((sixBits & 0x3F) * 255 / 63); }
 
 int SquaredDistance(int r1, int g1, int b1, int r2, int g2, int b2) {
   return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
-}
-
-void AppendColour(std::string& out, int colour, int base, int brightBase, int extended) {
-  if (colour < 0) return;
-  out += ';';
-  if (colour < 8) out += std::to_string(base + colour);
-  else if (colour < 16) out += std::to_string(brightBase + colour - 8);
-  else out += std::to_string(extended) + ";5;" + std::to_string(colour);
 }
 
 }  // namespace
@@ -56,7 +49,7 @@ TerminalPalette StandardPalette(ColourDepth depth) {
   TerminalPalette palette{};
   for (int colour = 0; colour < 16; ++colour) {
     int ansi = AnsiOfPcColour[colour & 7];
-    palette[colour] = colour >= 8 && depth != ColourDepth::Eight ? ansi + 8 : ansi;
+    palette[colour] = TerminalColour::Indexed(colour >= 8 && depth != ColourDepth::Eight ? ansi + 8 : ansi);
   }
   return palette;
 }
@@ -85,34 +78,20 @@ int NearestOf256(pc::DacColour colour) {
   return best;
 }
 
-TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& now,
-                           const TextColourShades& atPowerOn) {
-  TerminalPalette palette = StandardPalette(depth);
-  if (depth != ColourDepth::Full256) return palette;
+TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& shades) {
+  if (depth == ColourDepth::Eight || depth == ColourDepth::Sixteen) return StandardPalette(depth);
+  TerminalPalette palette{};
   for (int colour = 0; colour < 16; ++colour) {
-    const pc::DacColour& shade = now[colour];
-    const pc::DacColour& original = atPowerOn[colour];
-    if (shade.Red != original.Red || shade.Green != original.Green || shade.Blue != original.Blue) {
-      palette[colour] = NearestOf256(shade);
-    }
+    const pc::DacColour& shade = shades[colour];
+    palette[colour] = depth == ColourDepth::Full256
+                          ? TerminalColour::Indexed(NearestOf256(shade))
+                          : TerminalColour::Rgb(Scale(shade.Red), Scale(shade.Green), Scale(shade.Blue));
   }
   return palette;
 }
 
 CellStyle StyleRules::StyleOf(uint8_t attr) const {
   return Monochrome ? MonochromeStyle(attr, Blinking) : ColourStyle(attr, *this);
-}
-
-std::string SgrFor(const CellStyle& style) {
-  std::string out = "\033[0";
-  if (style.Bold) out += ";1";
-  if (style.Underline) out += ";4";
-  if (style.Blink) out += ";5";
-  if (style.Reverse) out += ";7";
-  AppendColour(out, style.Foreground, 30, 90, 38);
-  AppendColour(out, style.Background, 40, 100, 48);
-  out += 'm';
-  return out;
 }
 
 }  // namespace term

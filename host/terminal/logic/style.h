@@ -3,17 +3,32 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "screen/pc.h"
 
 namespace term {
 
-enum class ColourDepth { Eight, Sixteen, Full256 };
+// What the terminal can show: its eight or sixteen own colours (the EGA's
+// fixed colours), the 256-colour palette, or any colour.
+enum class ColourDepth { Eight, Sixteen, Full256, TrueColour };
+
+// A colour as the terminal is told it.
+struct TerminalColour {
+  enum class Kind : uint8_t { Default, Indexed, Rgb };
+  Kind Type = Kind::Default;
+  int Index = 0;  // Indexed: the terminal's colour number
+  uint8_t Red = 0, Green = 0, Blue = 0;  // Rgb: 0 to 255 each
+
+  static TerminalColour Indexed(int index) { return {Kind::Indexed, index, 0, 0, 0}; }
+  static TerminalColour Rgb(uint8_t red, uint8_t green, uint8_t blue) {
+    return {Kind::Rgb, 0, red, green, blue};
+  }
+  bool operator==(const TerminalColour&) const = default;
+};
 
 struct CellStyle {
-  int Foreground = -1;  // terminal colour number; -1 is the terminal's own
-  int Background = -1;
+  TerminalColour Foreground;  // Default: the terminal's own
+  TerminalColour Background;
   bool Bold = false;
   bool Blink = false;
   bool Underline = false;
@@ -23,18 +38,18 @@ struct CellStyle {
 };
 
 // The terminal colour that shows each of the 16 text colours.
-using TerminalPalette = std::array<int, 16>;
+using TerminalPalette = std::array<TerminalColour, 16>;
 // The DAC colour that each of the 16 text colours shows.
 using TextColourShades = std::array<pc::DacColour, 16>;
 
-// The terminal's own colours for the 16 text colours: the eight ANSI colours
-// in PC order, and with 16 or more colours the bright ones as 8 to 15.
+// The 16 text colours in the terminal's own colours: the eight ANSI colours
+// in PC order, and with 16 the bright ones as 8 to 15.
 TerminalPalette StandardPalette(ColourDepth depth);
-// As StandardPalette, but on a 256-colour terminal a text colour whose
-// shade was reprogrammed (differs from its power-on shade) takes the
-// nearest colour of the 256-colour cube or grey ramp.
-TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& now,
-                           const TextColourShades& atPowerOn);
+// The 16 text colours as the DAC shows them now: on a terminal of 256 or
+// more colours each takes its shade (the nearest of 256, or the shade
+// itself), so that reprogrammed registers recolour the screen; with fewer
+// colours the terminal's own colours stand in.
+TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& shades);
 // The 256-colour entry (16 to 255) nearest to a DAC colour.
 int NearestOf256(pc::DacColour colour);
 
@@ -46,9 +61,7 @@ struct StyleRules {
   bool Blinking = true;  // bit 7 blinks; otherwise it gives bright backgrounds
 
   CellStyle StyleOf(uint8_t attr) const;
+  bool operator==(const StyleRules&) const = default;
 };
-
-// The SGR escape sequence that sets a style, starting from the defaults.
-std::string SgrFor(const CellStyle& style);
 
 }  // namespace term

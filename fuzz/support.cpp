@@ -1,0 +1,171 @@
+#include "fuzz/support.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "shell/program.h"
+
+namespace fuzzing {
+
+std::string Screen::Row(int row) const {
+  std::string text;
+  for (int col = 1; col <= 80; ++col) text += static_cast<char>(Cell(col, row) & 0xFF);
+  return text;
+}
+
+bool Screen::Shows(const std::string& text) const {
+  for (int row = 1; row <= 25; ++row)
+    if (Row(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+Screen ScreenOf(const vpc::VirtualPc& pc) {
+  Screen screen;
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) screen.Cells.push_back(pc.Cell(col, row));
+  return screen;
+}
+
+ScriptedHost::ScriptedHost(std::vector<uint16_t> keys, uint16_t fallback, size_t maxWaits)
+    : keys_(std::move(keys)), fallback_(fallback), maxWaits_(maxWaits) {}
+
+void ScriptedHost::WaitForKeystroke(vpc::VirtualPc& pc) {
+  if (Waits.size() >= maxWaits_) throw TooManyWaits{};
+  Waits.push_back(ScreenOf(pc));
+  size_t next = Waits.size() - 1;
+  pc.TypeKey(next < keys_.size() ? keys_[next] : fallback_);
+}
+
+void ScriptedHost::PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) {
+  pc.AdvanceClock(milliseconds);
+}
+
+namespace {
+
+std::filesystem::path ScratchRoot() {
+  static const std::filesystem::path root = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tolkar-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return std::filesystem::path(pattern);
+  }();
+  return root;
+}
+
+void EmptyDirectory(const std::filesystem::path& directory) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+const std::function<void()>* runBody = nullptr;
+bool bodyReturned = false;
+
+void RunBodyAfterStartUp() {
+  shell::StartLayers();
+  shell::NameProgram();
+  (*runBody)();
+  bodyReturned = true;
+}
+
+}  // namespace
+
+Machine::Machine(vpc::Display display)
+    : pc(display), root_(ScratchRoot()), programDir_(root_ / "tolkar") {
+  EmptyDirectory(root_);
+  std::filesystem::create_directories(programDir_);
+  pc.MapDrive('C', root_);
+  pc.SetCurrentDrive('C');
+  pc.SetCurrentDirectory('C', "\\");
+  pc.SetCommandLine("C:\\TOLKAR\\TOLKAR.EXE", "");
+}
+
+Machine::~Machine() { pc.SetHost(nullptr); }
+
+void Machine::WriteProgramFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(programDir_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Machine::ReadHostFile(const std::filesystem::path& path) const {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::optional<uint8_t> Machine::Run(const std::function<void()>& body) {
+  runBody = &body;
+  bodyReturned = false;
+  uint8_t code = 0;
+  try {
+    code = vpc::RunOn(pc, RunBodyAfterStartUp);
+  } catch (...) {
+    runBody = nullptr;
+    throw;
+  }
+  runBody = nullptr;
+  if (bodyReturned) return std::nullopt;
+  return code;
+}
+
+std::optional<Machine::FileBytes> Machine::ReadThroughDos(const std::string& dosPath) {
+  uint16_t handle = 0;
+  if (pc.OpenFile(dosPath.c_str(), 0, handle) != 0) return std::nullopt;
+  FileBytes file;
+  char buffer[512];
+  for (;;) {
+    uint16_t done = 0;
+    if (pc.ReadFile(handle, buffer, sizeof buffer, done) != 0) {
+      file.ReadFault = true;
+      break;
+    }
+    if (done == 0) break;
+    file.Bytes.append(buffer, done);
+  }
+  pc.CloseFile(handle);
+  return file;
+}
+
+std::string SafeFileName(const std::string& name) {
+  static const std::string refused = "\"*+,:;<=>?[]|/\\";
+  std::string safe;
+  for (char ch : name) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte > 0x7E || refused.find(ch) != std::string::npos) continue;
+    safe += ch;
+  }
+  if (safe == "." || safe == "..") safe.clear();
+  return safe.substr(0, 12);
+}
+
+TextModel::TextModel(const std::string& bytes) : text_(bytes.substr(0, bytes.find('\x1a'))) {}
+
+std::string TextModel::ReadLine(size_t capacity) {
+  std::string line;
+  while (pos_ < text_.size()) {
+    char ch = text_[pos_++];
+    if (ch == '\r') {
+      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      break;
+    }
+    if (line.size() < capacity) line += ch;
+  }
+  return line;
+}
+
+std::vector<std::string> Split(const std::string& bytes, const std::string& separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t found = bytes.find(separator, start);
+    if (found == std::string::npos) break;
+    parts.push_back(bytes.substr(start, found - start));
+    start = found + separator.size();
+  }
+  parts.push_back(bytes.substr(start));
+  return parts;
+}
+
+}  // namespace fuzzing

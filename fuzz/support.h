@@ -1,0 +1,102 @@
+// What the fuzz targets on the virtual PC share: a machine with the
+// program in C:\TOLKAR on a scratch directory, a host that answers the
+// program's waits, running program code after the start-up, and the
+// model of how the run time reads text lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/vpc/virtual_pc.h"
+
+namespace fuzzing {
+
+// The screen at a wait for a keystroke.
+struct Screen {
+  std::vector<uint16_t> Cells;  // 80 x 25, row by row
+  uint16_t Cell(int col, int row) const { return Cells[(row - 1) * 80 + (col - 1)]; }
+  std::string Row(int row) const;
+  bool Shows(const std::string& text) const;
+};
+Screen ScreenOf(const vpc::VirtualPc& pc);
+
+// Thrown when the program waits for more keystrokes than a run may take:
+// a program that never ends.
+struct TooManyWaits {};
+
+// Types the given keystrokes, one per wait, then `fallback` for every
+// further wait up to `maxWaits` waits. Time passes only virtually.
+class ScriptedHost : public vpc::Host {
+ public:
+  ScriptedHost(std::vector<uint16_t> keys, uint16_t fallback, size_t maxWaits);
+  void WaitForKeystroke(vpc::VirtualPc& pc) override;
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override;
+  void Poll(vpc::VirtualPc&) override {}
+
+  std::vector<Screen> Waits;  // the screen at each wait
+
+ private:
+  std::vector<uint16_t> keys_;
+  uint16_t fallback_;
+  size_t maxWaits_;
+};
+
+// A fresh virtual PC whose drive C: is a scratch directory of the process
+// (emptied for each machine), with the program in C:\TOLKAR.
+class Machine {
+ public:
+  explicit Machine(vpc::Display display);
+  ~Machine();
+
+  static constexpr const char* ProgramDir = "C:\\TOLKAR";
+  const std::filesystem::path& HostProgramDir() const { return programDir_; }
+  void WriteProgramFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadHostFile(const std::filesystem::path& path) const;
+
+  // Runs `body` after the program's start-up (as the program's main line
+  // has it before it dispatches): the exit code when the program ended,
+  // nullopt when the body returned.
+  std::optional<uint8_t> Run(const std::function<void()>& body);
+
+  // What the machine's DOS gives for reading a file: nullopt when it cannot
+  // be opened; `readFault` set when reading it fails.
+  struct FileBytes {
+    std::string Bytes;
+    bool ReadFault = false;
+  };
+  std::optional<FileBytes> ReadThroughDos(const std::string& dosPath);
+
+  vpc::VirtualPc pc;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path programDir_;
+};
+
+// File names for the scratch directory: the bytes that a DOS name and a
+// host name may both hold, cut to 12; empty when none is left.
+std::string SafeFileName(const std::string& name);
+
+// The run time's reading of text lines (CR ends a line and takes a LF
+// right after it; Ctrl-Z or the end ends the text), written independently
+// of the program's text files, as the oracle of the readers.
+class TextModel {
+ public:
+  explicit TextModel(const std::string& bytes);
+  // The next line, its first `capacity` characters.
+  std::string ReadLine(size_t capacity);
+  bool AtEnd() const { return pos_ >= text_.size(); }
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+// Splits input bytes at a separator.
+std::vector<std::string> Split(const std::string& bytes, const std::string& separator);
+
+}  // namespace fuzzing

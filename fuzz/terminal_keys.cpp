@@ -1,0 +1,302 @@
+// The terminal front end's key parser, fed a stream of characters, curses
+// keys and ends of input bursts.
+//
+// The first byte's low bit chooses how the rest is read:
+// - 0, a raw stream: 0xFE ends a burst; 0xFD k m is the curses key k with
+//   modifiers m; 0x80 to 0xFC and the next byte are one character of code
+//   ((b - 0x80) << 8 | next); any other byte is the character of its code.
+//   Checked: no keystroke is 0; no burst leaves anything pending; no input
+//   gives more keystrokes than it had characters and keys; after a burst
+//   end, characters other than ESC stand for themselves at once; and after
+//   any stream the parser still reads what terminals send.
+// - 1, keys: each pair of bytes is a key that an independent encoder sends
+//   as a terminal would (xterm sequences, Alt as an ESC in front, bursts
+//   ended where a terminal ends them); the parser must give back exactly
+//   the keystrokes of those keys.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "host/terminal/logic/keys.h"
+#include "host/vpc/virtual_pc.h"
+
+namespace {
+
+using term::KeyDecoder;
+using term::NamedKey;
+using term::TerminalKey;
+
+constexpr char32_t Esc = 0x1B;
+constexpr uint8_t BurstEnd = 0xFE;
+constexpr uint8_t CursesKey = 0xFD;
+constexpr uint8_t WideCharacter = 0x80;
+
+TerminalKey KeyOf(uint8_t k, uint8_t m) {
+  TerminalKey key;
+  key.Key = static_cast<NamedKey>(k % 14);
+  key.Modifiers = static_cast<uint8_t>(m & 7);
+  key.Number = k / 14 % 14;  // 0 and 13 are no function key
+  return key;
+}
+
+// The parser, with the counts that bound its output.
+struct Parser {
+  KeyDecoder decoder;
+  size_t fed = 0;
+  size_t taken = 0;
+  std::vector<uint16_t> keystrokes;
+
+  std::vector<uint16_t> Take() {
+    std::vector<uint16_t> got = decoder.TakeKeystrokes();
+    for (uint16_t keystroke : got) FUZZ_CHECK(keystroke != 0);
+    taken += got.size();
+    FUZZ_CHECK(taken <= fed);
+    keystrokes.insert(keystrokes.end(), got.begin(), got.end());
+    return got;
+  }
+  void Character(char32_t ch) {
+    ++fed;
+    decoder.Character(ch);
+  }
+  void Key(const TerminalKey& key) {
+    ++fed;
+    decoder.Key(key);
+  }
+  void EndOfInput() {
+    decoder.EndOfInput();
+    FUZZ_CHECK(!decoder.Pending());
+  }
+};
+
+void RawStream(const uint8_t* data, size_t size) {
+  Parser parser;
+  bool clean = true;  // nothing pending: no ESC since the last burst end
+  for (size_t i = 0; i < size; ++i) {
+    uint8_t b = data[i];
+    if (b == BurstEnd) {
+      parser.EndOfInput();
+      parser.Take();
+      clean = true;
+    } else if (b == CursesKey && i + 2 < size) {
+      TerminalKey key = KeyOf(data[i + 1], data[i + 2]);
+      i += 2;
+      parser.Key(key);
+      std::vector<uint16_t> got = parser.Take();
+      if (clean) {
+        uint16_t expected = term::KeystrokeFor(key);
+        FUZZ_CHECK(got.size() == (expected != 0 ? 1u : 0u));
+        FUZZ_CHECK(got.empty() || got[0] == expected);
+      }
+    } else {
+      char32_t ch = b;
+      if (b >= WideCharacter && b < CursesKey && i + 1 < size) {
+        ch = static_cast<char32_t>((b - WideCharacter) << 8 | data[i + 1]);
+        ++i;
+      }
+      parser.Character(ch);
+      std::vector<uint16_t> got = parser.Take();
+      if (ch == Esc) clean = false;
+      if (clean) {
+        uint16_t expected = term::KeystrokeForCharacter(ch);
+        FUZZ_CHECK(got.size() == (expected != 0 ? 1u : 0u));
+        FUZZ_CHECK(got.empty() || got[0] == expected);
+      }
+    }
+  }
+  parser.EndOfInput();
+  parser.Take();
+
+  // Whatever came before, the parser reads these as a terminal means them.
+  const struct {
+    std::u32string Sent;
+    uint16_t Keystroke;
+  } probes[] = {
+      {U"\x1b[A", vpc::keys::Up},
+      {U"x", vpc::keys::ForChar('x')},
+      {U"\x1b", vpc::keys::Esc},
+      {U"\x1b[1;5C", vpc::keys::CtrlRight},
+  };
+  for (const auto& probe : probes) {
+    for (char32_t ch : probe.Sent) parser.Character(ch);
+    parser.EndOfInput();
+    std::vector<uint16_t> got = parser.Take();
+    FUZZ_CHECK(got.size() == 1 && got[0] == probe.Keystroke);
+  }
+}
+
+// --- Keys sent as a terminal sends them.
+
+struct Sent {
+  std::u32string Characters;
+  bool EndsBurst = false;
+  bool IsCursesKey = false;
+  TerminalKey Key{};
+  uint16_t Expected = 0;  // 0: no keystroke
+};
+
+std::u32string Number(int n) {
+  std::u32string text;
+  for (char ch : std::to_string(n)) text += static_cast<char32_t>(ch);
+  return text;
+}
+
+// xterm's CSI form of a key with modifiers: "ESC [ n ; m final" or, without
+// modifiers, "ESC [ n final" (n left out where it is 1 and final a letter).
+std::u32string Csi(int n, uint8_t modifiers, char32_t final) {
+  std::u32string text = U"\x1b[";
+  bool letter = final != U'~';
+  if (modifiers != 0) {
+    text += Number(n) + U";" + Number(modifiers + 1);
+  } else if (!letter || n != 1) {
+    text += Number(n);
+  }
+  return text + final;
+}
+
+char32_t LetterFinal(NamedKey key) {
+  switch (key) {
+    case NamedKey::Up: return U'A';
+    case NamedKey::Down: return U'B';
+    case NamedKey::Right: return U'C';
+    case NamedKey::Left: return U'D';
+    case NamedKey::Home: return U'H';
+    case NamedKey::End: return U'F';
+    default: return 0;
+  }
+}
+
+int TildeNumber(NamedKey key) {
+  switch (key) {
+    case NamedKey::Insert: return 2;
+    case NamedKey::Delete: return 3;
+    case NamedKey::PageUp: return 5;
+    case NamedKey::PageDown: return 6;
+    default: return 0;
+  }
+}
+
+int FunctionTildeNumber(int number) {
+  constexpr int numbers[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  return numbers[number - 1];
+}
+
+Sent Encode(uint8_t kind, uint8_t b) {
+  Sent sent;
+  switch (kind % 9) {
+    case 0: {  // a printable character
+      char32_t ch = 0x20 + b % 95;
+      sent.Characters = ch;
+      sent.Expected = term::KeystrokeForCharacter(ch);
+      break;
+    }
+    case 1: {  // cursor and editing keys in CSI form, Alt also as a second ESC
+      TerminalKey key{static_cast<NamedKey>(b % 10), static_cast<uint8_t>(b / 10 % 8), 0};
+      bool doubleEsc = (b & 0x80) != 0;
+      char32_t final = LetterFinal(key.Key);
+      sent.Characters = final != 0 ? Csi(1, key.Modifiers, final)
+                                   : Csi(TildeNumber(key.Key), key.Modifiers, U'~');
+      if (doubleEsc) {
+        sent.Characters.insert(0, 1, Esc);
+        key.Modifiers |= term::AltModifier;
+      }
+      sent.Expected = term::KeystrokeFor(key);
+      break;
+    }
+    case 2: {  // SS3 form, as in the application cursor mode
+      const char32_t finals[] = {U'A', U'B', U'C', U'D', U'H', U'F', U'P', U'Q', U'R', U'S'};
+      char32_t final = finals[b % 10];
+      TerminalKey key{NamedKey::Up, 0, 0};
+      switch (final) {
+        case U'A': key.Key = NamedKey::Up; break;
+        case U'B': key.Key = NamedKey::Down; break;
+        case U'C': key.Key = NamedKey::Right; break;
+        case U'D': key.Key = NamedKey::Left; break;
+        case U'H': key.Key = NamedKey::Home; break;
+        case U'F': key.Key = NamedKey::End; break;
+        default:
+          key.Key = NamedKey::Function;
+          key.Number = static_cast<int>(final - U'P') + 1;
+      }
+      sent.Characters = std::u32string(U"\x1bO") + final;
+      sent.Expected = term::KeystrokeFor(key);
+      break;
+    }
+    case 3: {  // function keys with modifiers
+      TerminalKey key{NamedKey::Function, static_cast<uint8_t>(b / 12 % 8), b % 12 + 1};
+      sent.Characters = key.Number <= 4
+                            ? Csi(1, key.Modifiers, static_cast<char32_t>(U'P' + key.Number - 1))
+                            : Csi(FunctionTildeNumber(key.Number), key.Modifiers, U'~');
+      if (key.Number <= 4 && key.Modifiers == 0)
+        sent.Characters = std::u32string(U"\x1bO") + static_cast<char32_t>(U'P' + key.Number - 1);
+      sent.Expected = term::KeystrokeFor(key);
+      break;
+    }
+    case 4: {  // Alt with a letter or a digit: ESC in front
+      const std::u32string alphabet = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      char32_t ch = alphabet[b % alphabet.size()];
+      sent.Characters = std::u32string(1, Esc) + ch;
+      sent.EndsBurst = ch == U'O';  // ESC O alone waits for a final otherwise
+      if (ch >= U'0' && ch <= U'9')
+        sent.Expected = vpc::keys::Extended(static_cast<uint8_t>(0x78 + (ch == U'0' ? 9 : ch - U'1')));
+      else
+        sent.Expected = vpc::keys::Alt(static_cast<char>(ch));
+      break;
+    }
+    case 5: {  // control characters and DEL
+      char32_t ch = b % 33;
+      if (ch == 0x1B || ch == 0x20) ch = 0x7F;
+      sent.Characters = ch;
+      sent.Expected = term::KeystrokeForCharacter(ch);
+      break;
+    }
+    case 6: {  // characters beyond ASCII: box drawing, Latin-1, Greek and others
+      const char32_t bases[] = {0x80, 0x100, 0x390, 0x2200, 0x2500, 0x2580};
+      char32_t ch = bases[b % 6] + b / 6;
+      sent.Characters = ch;
+      sent.Expected = term::KeystrokeForCharacter(ch);
+      break;
+    }
+    case 7: {  // a key that curses recognised
+      sent.IsCursesKey = true;
+      sent.Key = KeyOf(b, b >> 4);
+      sent.Expected = term::KeystrokeFor(sent.Key);
+      break;
+    }
+    default:  // Esc by itself: the burst ends after it
+      sent.Characters = Esc;
+      sent.EndsBurst = true;
+      sent.Expected = vpc::keys::Esc;
+      break;
+  }
+  return sent;
+}
+
+void KeysSent(const uint8_t* data, size_t size) {
+  Parser parser;
+  std::vector<uint16_t> expected;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    Sent sent = Encode(data[i], data[i + 1]);
+    if (sent.IsCursesKey) parser.Key(sent.Key);
+    for (char32_t ch : sent.Characters) parser.Character(ch);
+    // A key of its own burst, as typed keys come; the high bit of the kind
+    // byte runs it on in the burst, as pasted or fast keys come.
+    if (sent.EndsBurst || (data[i] & 0x80) == 0) parser.EndOfInput();
+    if (sent.Expected != 0) expected.push_back(sent.Expected);
+  }
+  parser.EndOfInput();
+  parser.Take();
+  FUZZ_CHECK(parser.keystrokes == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  if (data[0] & 1)
+    KeysSent(data + 1, size - 1);
+  else
+    RawStream(data + 1, size - 1);
+  return 0;
+}

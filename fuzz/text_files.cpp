@@ -1,0 +1,194 @@
+// The run time's text files on the virtual PC: a file read line by line
+// with every capacity from 0 to 255, closed, reopened and read at its end;
+// then lines written, with reads and writes failing as the input chooses.
+//
+// Input: byte 0 chooses the faults (bit 0: reads of the file fail; bit 1:
+// the disk is full after 4 x byte 1 bytes); the rest is split at "\n@@":
+// part 0 is the read operations (pairs of bytes: operation, argument),
+// part 1 the file read, every further part one write (its first byte
+// chooses Write, WriteLine, or a look at the result first).
+//
+// Reading is checked against an independent model of the line rules and
+// of the result codes (a pending result stops every operation until it is
+// taken). Writing: the file always holds a beginning of what was written,
+// all of it unless a failure was reported, and a failure is reported
+// whenever part of it is missing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "fuzz/support.h"
+#include "screen/pc.h"
+#include "screen/textfile.h"
+
+namespace {
+
+using fuzzing::Machine;
+
+constexpr const char* InputName = "IN.TXT";
+constexpr const char* OutputName = "OUT.TXT";
+
+// The result codes and states of a file opened for reading.
+class ReadModel {
+ public:
+  ReadModel(const std::string& bytes, bool readFault)
+      : bytes_(bytes), readFault_(readFault), text_(bytes) {}
+
+  uint16_t pending = 0;
+
+  std::string ReadLine(size_t capacity) {
+    if (!Ready()) return "";
+    return text_.ReadLine(capacity);
+  }
+  bool Eof() {
+    if (!Ready()) return true;
+    return text_.AtEnd();
+  }
+  void Close() {
+    if (pending != 0) return;
+    if (!open_) pending = rt::FileNotOpen;
+    open_ = false;
+  }
+  void Reset() {
+    if (pending != 0) return;
+    open_ = true;
+    faulted_ = false;
+    text_ = fuzzing::TextModel(bytes_);
+  }
+  uint16_t Take() {
+    uint16_t code = pending;
+    pending = 0;
+    return code;
+  }
+
+ private:
+  // Whether a read may go on; the first read of a failing file fails and
+  // leaves the text at its end.
+  bool Ready() {
+    if (pending != 0) return false;
+    if (!open_) {
+      pending = rt::FileNotOpen;
+      return false;
+    }
+    if (readFault_ && !faulted_) {
+      faulted_ = true;
+      pending = pc::DosReadFault;
+      text_ = fuzzing::TextModel("");
+      return false;
+    }
+    return true;
+  }
+
+  std::string bytes_;
+  bool readFault_;
+  fuzzing::TextModel text_;
+  bool open_ = true;
+  bool faulted_ = false;
+};
+
+template <uint8_t Max>
+std::string ReadInto(rt::TextFile& file) {
+  rt::PString<Max> line;
+  file.ReadLine(line);
+  return std::string(line.CStr(), line.Length());
+}
+
+std::string ReadWithCapacity(rt::TextFile& file, uint8_t capacity) {
+  // Exactly the room asked for, so that a write past it is seen.
+  std::vector<char> text(capacity);
+  uint8_t length = file.ReadLine(text.data(), capacity);
+  FUZZ_CHECK(length <= capacity);
+  return std::string(text.data(), length);
+}
+
+void ReadPhase(const std::string& operations, const std::string& bytes, bool readFault) {
+  rt::TextFile file;
+  file.Assign(rt::String(Machine::ProgramDir).Append("\\").Append(InputName));
+  file.Reset();
+  FUZZ_CHECK(rt::IOResult() == 0);
+  ReadModel model(bytes, readFault);
+  for (size_t i = 0; i + 1 < operations.size(); i += 2) {
+    auto argument = static_cast<uint8_t>(operations[i + 1]);
+    switch (static_cast<uint8_t>(operations[i]) % 6) {
+      case 0:
+        FUZZ_CHECK(ReadWithCapacity(file, argument) == model.ReadLine(argument));
+        break;
+      case 1: {
+        std::string got;
+        size_t capacity = 0;
+        switch (argument % 5) {
+          case 0: got = ReadInto<12>(file), capacity = 12; break;
+          case 1: got = ReadInto<60>(file), capacity = 60; break;
+          case 2: got = ReadInto<64>(file), capacity = 64; break;
+          case 3: got = ReadInto<80>(file), capacity = 80; break;
+          default: got = ReadInto<255>(file), capacity = 255; break;
+        }
+        FUZZ_CHECK(got == model.ReadLine(capacity));
+        break;
+      }
+      case 2: FUZZ_CHECK(file.Eof() == model.Eof()); break;
+      case 3: FUZZ_CHECK(rt::IOResult() == model.Take()); break;
+      case 4: file.Close(), model.Close(); break;
+      default: file.Reset(), model.Reset(); break;
+    }
+    FUZZ_CHECK(rt::PendingIOResult() == model.pending);
+  }
+  rt::IOResult();
+  if (file.IsOpen()) file.Close();
+  rt::IOResult();
+}
+
+void WritePhase(Machine& machine, const std::vector<std::string>& writes, bool diskFull) {
+  rt::TextFile file;
+  file.Assign(rt::String(Machine::ProgramDir).Append("\\").Append(OutputName));
+  file.Rewrite();
+  FUZZ_CHECK(rt::IOResult() == 0);
+  std::string written;  // everything the program asked to write
+  bool failureReported = false;
+  auto take = [&] {
+    uint16_t code = rt::IOResult();
+    FUZZ_CHECK(code == 0 || (diskFull && code == rt::DiskWriteError));
+    if (code != 0) failureReported = true;
+  };
+  for (const std::string& write : writes) {
+    if (write.empty()) continue;
+    rt::StrView text(write.data() + 1, static_cast<uint8_t>(std::min<size_t>(write.size() - 1, 255)));
+    std::string bytes(text.Data(), text.Length());
+    switch (static_cast<uint8_t>(write[0]) % 3) {
+      case 0: file.Write(text), written += bytes; break;
+      case 1: file.WriteLine(text), written += bytes + "\r\n"; break;
+      default: take(), file.WriteLine(text), written += bytes + "\r\n"; break;
+    }
+  }
+  take();
+  file.Close();
+  take();
+  FUZZ_CHECK(!file.IsOpen());
+  std::string onDisk = machine.ReadHostFile(machine.HostProgramDir() / OutputName);
+  FUZZ_CHECK(written.compare(0, onDisk.size(), onDisk) == 0);
+  FUZZ_CHECK(failureReported == (onDisk.size() < written.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t faults = data[0], budget = data[1];
+  std::vector<std::string> parts =
+      fuzzing::Split(std::string(reinterpret_cast<const char*>(data) + 2, size - 2), "\n@@");
+  parts.resize(std::max<size_t>(parts.size(), 2));
+
+  Machine machine(vpc::Display::ColourVga);
+  machine.WriteProgramFile(InputName, parts[1]);
+  bool readFault = faults & 1, diskFull = faults & 2;
+  if (readFault) machine.pc.FailReadsOf(std::string("\\") + InputName);
+  if (diskFull) machine.pc.FailWritesAfter(4u * budget);
+  std::vector<std::string> writes(parts.begin() + 2, parts.end());
+  std::optional<uint8_t> ended = machine.Run([&] {
+    ReadPhase(parts[0], parts[1], readFault);
+    WritePhase(machine, writes, diskFull);
+  });
+  FUZZ_CHECK(!ended);
+  return 0;
+}

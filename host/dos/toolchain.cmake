@@ -1,0 +1,10 @@
+# g++ building 16-bit freestanding code for a DOS PC with a 386 or later.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_ASM_COMPILER gcc)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(dos_flags "-m16 -march=i386 -ffreestanding -fno-pic -mregparm=3 -mpreferred-stack-boundary=2")
+set(CMAKE_CXX_FLAGS_INIT "${dos_flags} -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -ffunction-sections -fdata-sections")
+set(CMAKE_ASM_FLAGS_INIT "${dos_flags}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments")

@@ -1,0 +1,32 @@
+// The control sequences of one terminal. The front end takes them from the
+// terminal's description; the tests give their own.
+#pragma once
+
+#include <string>
+
+#include "host/terminal/logic/style.h"
+
+namespace term {
+
+class TerminalCodes {
+ public:
+  virtual ~TerminalCodes() = default;
+  // Sets a style, starting from the terminal's defaults (a default
+  // CellStyle gives the defaults alone).
+  virtual std::string Style(const CellStyle& style) const = 0;
+  // Puts the cursor on a cell, 1-based, column first.
+  virtual std::string MoveTo(int column, int row) const = 0;
+  virtual std::string ClearScreen() const = 0;
+  virtual std::string ClearToEndOfLine() const = 0;
+  // Relative moves, for text printed from wherever the cursor stands.
+  virtual std::string Up(int lines) const = 0;
+  virtual std::string Right(int columns) const = 0;
+  virtual std::string CarriageReturn() const = 0;
+  // To the next line, scrolling at the bottom.
+  virtual std::string LineFeed() const = 0;
+  // Empty where the terminal cannot hide its cursor.
+  virtual std::string HideCursor() const = 0;
+  virtual std::string ShowCursor() const = 0;
+};
+
+}  // namespace term

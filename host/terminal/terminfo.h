@@ -1,0 +1,24 @@
+// The terminal's description (terminfo), kept apart from the rest: the
+// terminfo header defines names that clash with the front end's.
+#pragma once
+
+#include <string>
+
+namespace terminfo {
+
+enum class SetUpResult { Ready, NotKnown, PrintsOnPaper, NoDatabase };
+// Reads the description of terminal `type` on `fd`, without writing anything.
+SetUpResult SetUp(const char* type, int fd);
+// Drops the description that SetUp read.
+void Release();
+
+// A string capability of the current description; empty when it has none.
+std::string String(const char* name);
+bool Flag(const char* name);
+int Number(const char* name);  // negative when it has none
+// A capability's bytes with its padding done, through tputs.
+std::string Put(const std::string& capability);
+// A parameterised capability filled in and padded; empty when it is empty.
+std::string Fill(const std::string& capability, int first, int second = 0, int third = 0);
+
+}  // namespace terminfo

@@ -1,0 +1,42 @@
+// The terminal's control sequences, from its terminfo description.
+#pragma once
+
+#include <string>
+
+#include "host/terminal/logic/terminal_codes.h"
+
+namespace term {
+
+class TerminfoCodes : public TerminalCodes {
+ public:
+  // Reads the description of the terminal set up last (setupterm or
+  // newterm). `directColour`: the description itself takes RGB colours.
+  explicit TerminfoCodes(bool directColour);
+
+  std::string Style(const CellStyle& style) const override;
+  std::string MoveTo(int column, int row) const override;
+  std::string ClearScreen() const override { return clear_; }
+  std::string ClearToEndOfLine() const override { return clearToEnd_; }
+  std::string Up(int lines) const override;
+  std::string Right(int columns) const override;
+  std::string CarriageReturn() const override { return carriageReturn_; }
+  std::string LineFeed() const override { return lineFeed_; }
+  std::string HideCursor() const override { return hideCursor_; }
+  std::string ShowCursor() const override { return showCursor_; }
+
+  // What endwin would write, for a restore that cannot call it: the cursor
+  // to the bottom line, default style, cursor shown, keypad and alternate
+  // screen left.
+  std::string Restore(int lines) const;
+
+ private:
+  std::string Colour(const TerminalColour& colour, bool foreground) const;
+
+  bool directColour_;
+  std::string cursorAddress_, setForeground_, setBackground_, parmUp_, parmRight_;
+  std::string defaults_, bold_, blink_, underline_, reverse_;
+  std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
+  std::string hideCursor_, showCursor_, keypadOff_, leaveAlternateScreen_;
+};
+
+}  // namespace term

@@ -1,0 +1,99 @@
+// KEYFEED.COM file key...: stays resident and types the keystrokes (BIOS
+// keystroke words in hexadecimal: scan code high, character low) one at a
+// time into the BIOS keyboard buffer, each when a program waits for a
+// keystroke and the buffer is empty. Before each keystroke, and once when
+// it is installed, it appends the machine's state record to the file, so
+// that the file holds the screen before the program and at each of its
+// waits. With the keystrokes used up it does nothing more.
+#include "host/dos/bios.h"
+#include "tests/dosbox/helpers/state_record.h"
+
+// keyboard_hook.S
+extern "C" void KeyboardHook();
+extern "C" uint16_t OldKeyboard[2];  // offset, segment
+extern "C" uint16_t InDos[2];        // offset, segment of DOS's busy flag
+extern "C" char __bss_end[];
+
+namespace {
+
+constexpr uint8_t MaxScript = 60;
+
+struct Script {
+  char path[80];
+  uint16_t keys[MaxScript];
+  uint8_t count;
+  uint8_t next;
+};
+constinit Script script{};
+uint8_t state[record::Size];
+
+[[noreturn]] void Exit(uint8_t code) {
+  dos::Registers r;
+  r.ax = static_cast<uint16_t>(0x4C00 | code);
+  dos::Dos(r);
+  __builtin_unreachable();
+}
+
+bool ReadScript() {
+  helper::CommandWords words;
+  if (words.count < 1) return false;
+  uint8_t i = 0;
+  for (const char* ch = words.word[0]; *ch != '\0' && i < sizeof script.path - 1; ++ch)
+    script.path[i++] = *ch;
+  for (uint8_t w = 1; w < words.count; ++w) {
+    if (script.count == MaxScript || !helper::ParseHexWord(words.word[w], script.keys[script.count]))
+      return false;
+    ++script.count;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Called by KeyboardHook for a waiting read from a program, on the hook's
+// own stack with DS = ES = SS = the helper's segment.
+extern "C" void OnKeyWait() {
+  if (script.next >= script.count) return;
+  uint16_t head = dos::PeekWord(dos::BiosDataSegment, 0x1A);
+  uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
+  if (head != tail) return;
+  helper::TakeRecord(state);
+  helper::AppendRecord(script.path, state);
+  uint16_t next = tail == 0x3C ? 0x1E : static_cast<uint16_t>(tail + 2);
+  dos::PokeWord(dos::BiosDataSegment, tail, script.keys[script.next++]);
+  dos::PokeWord(dos::BiosDataSegment, 0x1C, next);
+}
+
+extern "C" [[noreturn]] void ComMain() {
+  if (!ReadScript()) {
+    helper::Say("usage: KEYFEED file [keystroke...] (at most 60 keystrokes, in hexadecimal)\r\n");
+    Exit(1);
+  }
+  helper::TakeRecord(state);
+  if (!helper::AppendRecord(script.path, state)) {
+    helper::Say("KEYFEED: cannot write the file\r\n");
+    Exit(1);
+  }
+
+  dos::Registers r;
+  r.ax = 0x3400;
+  dos::Dos(r);
+  InDos[0] = r.bx;
+  InDos[1] = r.es;
+  r = dos::Registers();
+  r.ax = 0x3516;
+  dos::Dos(r);
+  OldKeyboard[0] = r.bx;
+  OldKeyboard[1] = r.es;
+  r = dos::Registers();
+  r.ax = 0x2516;
+  r.dx = dos::Offset(reinterpret_cast<const void*>(&KeyboardHook));
+  dos::Dos(r);
+
+  // Resident: everything up to the end of the BSS.
+  r = dos::Registers();
+  r.ax = 0x3100;
+  r.dx = static_cast<uint16_t>((dos::Offset(__bss_end) + 15u) / 16);
+  dos::Dos(r);
+  __builtin_unreachable();
+}

@@ -1,0 +1,99 @@
+# Shared pieces of the DOSBox tests: a directory mounted as drive C: with
+# TOLKAR.COM and the helpers in it, a headless DOSBox run with a time limit,
+# and the comparison with the virtual PC (tolkar_replay).
+#
+# Source it with the DOS build directory as $1. Then put menu files into
+# $drive, run the program with dos_run and compare with replay_compare.
+# Everything is removed when the test's shell exits.
+
+dos_build=${1:?usage: $0 DOS-BUILD-DIRECTORY}
+replay=${TOLKAR_REPLAY:?TOLKAR_REPLAY names the tolkar_replay program}
+command -v dosbox >/dev/null || { echo "dosbox is not installed (tools/install-deps)"; exit 1; }
+
+dos_scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolkar-dosbox-XXXXXX")
+trap 'rm -rf "$dos_scratch"' EXIT
+drive=$dos_scratch/c     # drive C: in DOSBox
+before=$dos_scratch/before  # drive C: as it was before the run, for the virtual PC
+records=$drive/SCREENS.BIN
+mkdir -p "$drive" "$dos_scratch/home"
+cp "$dos_build/TOLKAR.COM" "$dos_build/KEYFEED.COM" "$dos_build/PROBE.COM" "$drive/"
+dos_limit=${DOSBOX_TIME_LIMIT:-60}
+dos_machine=svga_s3
+
+# Runs DOSBox headless on the autoexec lines given, after mounting $drive as
+# C: and making it current, with echo off. A run that takes longer than
+# $dos_limit seconds is stopped and fails the test. Root runs DOSBox as
+# nobody, so that file permissions hold in DOSBox as they would for a user.
+dos_run_lines() {
+  rm -rf "$before"
+  cp -a "$drive" "$before"
+  local conf=$dos_scratch/dosbox.conf
+  {
+    printf '[sdl]\nfullscreen=false\n[dosbox]\nmachine=%s\nmemsize=4\n' "$dos_machine"
+    printf '[cpu]\ncore=normal\ncycles=fixed 20000\n[mixer]\nnosound=true\n'
+    printf '[speaker]\npcspeaker=false\n[autoexec]\n@echo off\n'
+    printf 'mount c "%s" > NUL\nc:\ncls\n' "$drive"
+    printf '%s\n' "$@"
+  } > "$conf"
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod -R a+rwX "$dos_scratch"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  local start end status
+  start=$(date +%s%N)
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dos_scratch/home \
+    timeout "$dos_limit" "${as_user[@]}" dosbox -conf "$conf" -noconsole \
+    > "$dos_scratch/dosbox.log" 2>&1
+  status=$?
+  end=$(date +%s%N)
+  echo "DOSBox run: $(( (end - start) / 1000000 )) ms"
+  if [ $status -eq 124 ]; then
+    echo "DOSBox did not finish within $dos_limit s: the program hung or waited for a key"
+    return 1
+  fi
+  [ $status -eq 0 ] || { echo "DOSBox failed ($status)"; cat "$dos_scratch/dosbox.log"; return 1; }
+}
+
+# The program run as a user would: the screen holds a line of text, KEYFEED
+# types the keys (hexadecimal keystroke words) at the program's waits, then
+# TOLKAR runs with the command tail, and PROBE records the machine after it.
+# A nonzero exit code writes EXITCODE.TXT (DOSBox's interpreter creates the
+# file of a redirection even when the IF is false: it stays empty then).
+# dos_run TAIL KEY...
+dos_run() {
+  local tail=$1
+  shift
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN $*" \
+    "TOLKAR $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" "PROBE C:\\SCREENS.BIN" exit
+}
+
+# The same for a program that hands a batch file to the command interpreter:
+# TOLKAR is the last line, so that DOSBox's own interpreter reads what the
+# program left in the keyboard buffer once the start-up lines are done.
+# dos_run_handoff TAIL KEY...
+dos_run_handoff() {
+  local tail=$1
+  shift
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN $*" "TOLKAR $tail"
+}
+
+# Runs the program on the virtual PC from the drive as it was before the
+# DOSBox run and compares every record. --end compares the machine after
+# the program as well (dos_run records it; dos_run_handoff does not).
+# replay_compare [--end] TAIL KEY...
+replay_compare() {
+  local options=()
+  [ "$dos_machine" = hercules ] && options+=(--mono)
+  if [ "${1:-}" = --end ]; then options+=(--end); shift; fi
+  "$replay" "${options[@]}" "$records" "$before" "$@"
+}
+
+# Fails when the program ended with an exit code other than 0.
+expect_exit_code_0() {
+  [ ! -s "$drive/EXITCODE.TXT" ] || { echo "the program's exit code was not 0"; return 1; }
+}
+
+# Row N (1-based) of the screen in record K (0: the machine before the
+# program), trailing blanks removed.
+record_row() { "$replay" --show "$records" "$1" | sed -n "${2}p"; }

@@ -1,0 +1,263 @@
+// tolkar_replay: runs the program on the virtual PC as a DOSBox run ran it
+// on the real DOS machine, and compares the two cell by cell.
+//
+//   tolkar_replay [--mono] [--end] RECORDS DIRECTORY TAIL [KEY...]
+//   tolkar_replay --show RECORDS K     (the screen of record K, in UTF-8)
+//
+// RECORDS is the file of state records (tests/dosbox/record_layout.h) that
+// the DOSBox run wrote: the machine before the program (KEYFEED.COM, when
+// installed), one at each wait for a keystroke, and with --end one more
+// after the program (PROBE.COM). DIRECTORY is a copy of the directory that
+// DOSBox mounted as C: (the program in C:\TOLKAR.COM), as it was before the
+// run; TAIL the command tail; KEYs the keystroke words that KEYFEED typed.
+//
+// The virtual PC starts from the first record (screen, cursor, colour
+// registers, blinking), answers each wait with the next key and records as
+// KEYFEED did. Exit code 0 when every record matches, 1 otherwise (the
+// differences on standard output), 2 for a usage error.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/terminal/logic/cp437.h"
+#include "host/vpc/virtual_pc.h"
+#include "shell/program.h"
+#include "tests/dosbox/record_layout.h"
+
+namespace {
+
+using Record = std::vector<uint8_t>;
+
+uint16_t WordAt(const Record& r, size_t at) {
+  return static_cast<uint16_t>(r[at] | r[at + 1] << 8);
+}
+
+void PutWord(Record& r, size_t at, uint16_t value) {
+  r[at] = static_cast<uint8_t>(value);
+  r[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+Record TakeRecord(vpc::VirtualPc& pc) {
+  Record r(record::Size, 0);
+  for (int row = 1; row <= record::Rows; ++row)
+    for (int col = 1; col <= record::Columns; ++col)
+      PutWord(r, record::CellsAt + 2 * ((row - 1) * record::Columns + (col - 1)), pc.Cell(col, row));
+  PutWord(r, record::CursorPositionAt, pc.CursorPosition());
+  PutWord(r, record::CursorTypeAt, pc.CursorType());
+  bool dac = vpc::HasDac(pc.DisplayKind());
+  for (int reg = 0; reg < 256 && dac; ++reg) {
+    pc::DacColour colour = pc.Dac(static_cast<uint8_t>(reg));
+    r[record::DacAt + 3 * reg] = colour.Red;
+    r[record::DacAt + 3 * reg + 1] = colour.Green;
+    r[record::DacAt + 3 * reg + 2] = colour.Blue;
+  }
+  std::vector<uint16_t> ring = pc.KeyboardRing();
+  PutWord(r, record::WaitingKeysAt, static_cast<uint16_t>(ring.size()));
+  for (size_t i = 0; i < ring.size() && i < record::MaxKeys; ++i)
+    PutWord(r, record::KeysAt + 2 * i, ring[i]);
+  r[record::VideoModeAt] = pc.VideoMode();
+  r[record::BlinkingAt] = pc.Blinking() ? 1 : 0;
+  return r;
+}
+
+// The machine as the record shows it.
+void StartFrom(vpc::VirtualPc& pc, const Record& r) {
+  for (int row = 1; row <= record::Rows; ++row)
+    for (int col = 1; col <= record::Columns; ++col)
+      pc.SetCell(col, row, WordAt(r, record::CellsAt + 2 * ((row - 1) * record::Columns + (col - 1))));
+  pc.SetCursorPosition(WordAt(r, record::CursorPositionAt));
+  pc.SetCursorType(WordAt(r, record::CursorTypeAt));
+  for (int reg = 0; reg < 256; ++reg)
+    pc.WriteDacRegister(static_cast<uint8_t>(reg),
+                        {r[record::DacAt + 3 * reg], r[record::DacAt + 3 * reg + 1],
+                         r[record::DacAt + 3 * reg + 2]});
+  pc.SetBlinking(r[record::BlinkingAt] != 0);
+}
+
+class ReplayHost : public vpc::Host {
+ public:
+  explicit ReplayHost(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
+  std::vector<Record> Records;
+  bool Starved = false;
+
+  void WaitForKeystroke(vpc::VirtualPc& pc) override {
+    Records.push_back(TakeRecord(pc));
+    if (next_ >= keys_.size()) {
+      Starved = true;
+      throw vpc::KeyboardStarved{};
+    }
+    pc.TypeKey(keys_[next_++]);
+  }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+  void Poll(vpc::VirtualPc&) override {}
+
+ private:
+  std::vector<uint16_t> keys_;
+  size_t next_ = 0;
+};
+
+std::string RowText(const Record& r, int row) {
+  std::string text;
+  for (int col = 0; col < record::Columns; ++col) {
+    uint8_t ch = r[record::CellsAt + 2 * ((row - 1) * record::Columns + col)];
+    text += ch >= 32 && ch < 127 ? static_cast<char>(ch) : ch == 0 ? '.' : '#';
+  }
+  return text;
+}
+
+std::vector<Record> ReadRecords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<Record> records;
+  if (bytes.size() % record::Size != 0) return records;
+  for (size_t at = 0; at < bytes.size(); at += record::Size)
+    records.emplace_back(bytes.begin() + static_cast<long>(at),
+                         bytes.begin() + static_cast<long>(at + record::Size));
+  return records;
+}
+
+// Rows as the PC shows them, trailing blanks removed.
+int Show(const std::string& path, const std::string& which) {
+  std::vector<Record> records = ReadRecords(path);
+  size_t k = std::stoul(which);
+  if (k >= records.size()) {
+    std::cerr << path << " holds " << records.size() << " records\n";
+    return 1;
+  }
+  for (int row = 1; row <= record::Rows; ++row) {
+    std::string line;
+    for (int col = 0; col < record::Columns; ++col)
+      term::AppendUtf8(line, term::GlyphOf(records[k][record::CellsAt + 2 * ((row - 1) * record::Columns + col)]));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::cout << line << "\n";
+  }
+  return 0;
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// Prints what differs; true when nothing does.
+bool Compare(const std::string& what, const Record& dos, const Record& vpc) {
+  std::ostringstream out;
+  for (int row = 1; row <= record::Rows; ++row) {
+    std::string attrs;
+    bool differs = false;
+    for (int col = 0; col < record::Columns; ++col) {
+      size_t at = record::CellsAt + 2 * ((row - 1) * record::Columns + col);
+      if (dos[at] != vpc[at]) differs = true;
+      if (dos[at + 1] != vpc[at + 1]) {
+        differs = true;
+        if (attrs.size() < 60)
+          attrs += " col " + std::to_string(col + 1) + ": DOS " + Hex(dos[at + 1], 2) +
+                   " virtual PC " + Hex(vpc[at + 1], 2) + ";";
+      }
+    }
+    if (!differs) continue;
+    out << "  row " << row << "\n    DOS        '" << RowText(dos, row) << "'\n    virtual PC '"
+        << RowText(vpc, row) << "'\n";
+    if (!attrs.empty()) out << "    attributes:" << attrs << "\n";
+  }
+  auto word = [&](const char* name, size_t at) {
+    if (WordAt(dos, at) != WordAt(vpc, at))
+      out << "  " << name << ": DOS " << Hex(WordAt(dos, at), 4) << ", virtual PC "
+          << Hex(WordAt(vpc, at), 4) << "\n";
+  };
+  word("cursor position", record::CursorPositionAt);
+  word("cursor type", record::CursorTypeAt);
+  for (int reg = 0; reg < 256; ++reg) {
+    size_t at = record::DacAt + 3 * reg;
+    if (dos[at] != vpc[at] || dos[at + 1] != vpc[at + 1] || dos[at + 2] != vpc[at + 2])
+      out << "  DAC register " << Hex(reg, 2) << ": DOS " << int{dos[at]} << "," << int{dos[at + 1]}
+          << "," << int{dos[at + 2]} << ", virtual PC " << int{vpc[at]} << "," << int{vpc[at + 1]}
+          << "," << int{vpc[at + 2]} << "\n";
+  }
+  word("keystrokes waiting", record::WaitingKeysAt);
+  for (size_t i = 0; i < record::MaxKeys; ++i) word("waiting keystroke", record::KeysAt + 2 * i);
+  if (dos[record::VideoModeAt] != vpc[record::VideoModeAt])
+    out << "  video mode: DOS " << int{dos[record::VideoModeAt]} << ", virtual PC "
+        << int{vpc[record::VideoModeAt]} << "\n";
+  if (dos[record::BlinkingAt] != vpc[record::BlinkingAt])
+    out << "  blinking: DOS " << int{dos[record::BlinkingAt]} << ", virtual PC "
+        << int{vpc[record::BlinkingAt]} << "\n";
+  if (out.str().empty()) return true;
+  std::cout << what << " differs:\n" << out.str();
+  return false;
+}
+
+int Usage() {
+  std::cerr << "usage: tolkar_replay [--mono] [--end] RECORDS DIRECTORY TAIL [KEY...]\n"
+               "       tolkar_replay --show RECORDS K\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "--show") return Show(args[1], args[2]);
+  bool mono = false, end = false;
+  while (!args.empty() && args.front().rfind("--", 0) == 0) {
+    if (args.front() == "--mono") mono = true;
+    else if (args.front() == "--end") end = true;
+    else return Usage();
+    args.erase(args.begin());
+  }
+  if (args.size() < 3) return Usage();
+  std::vector<uint16_t> keys;
+  for (size_t i = 3; i < args.size(); ++i) keys.push_back(static_cast<uint16_t>(std::stoul(args[i], nullptr, 16)));
+
+  std::vector<Record> dos = ReadRecords(args[0]);
+  if (dos.empty()) {
+    std::cout << args[0] << ": no state records\n";
+    return 1;
+  }
+
+  vpc::VirtualPc machine(mono ? vpc::Display::Monochrome : vpc::Display::ColourVga);
+  machine.MapDrive('C', args[1]);
+  machine.SetCurrentDrive('C');
+  machine.SetCurrentDirectory('C', "\\");
+  machine.SetCommandLine("C:\\TOLKAR.COM", args[2]);
+  StartFrom(machine, dos.front());
+  ReplayHost host(keys);
+  machine.SetHost(&host);
+  uint8_t exitCode = 0;
+  try {
+    exitCode = vpc::RunOn(machine, shell::ProgramEntry);
+  } catch (const vpc::KeyboardStarved&) {
+  }
+  machine.SetHost(nullptr);
+  std::vector<Record> replayed = {dos.front()};
+  replayed.insert(replayed.end(), host.Records.begin(), host.Records.end());
+  if (end && !host.Starved) replayed.push_back(TakeRecord(machine));
+
+  bool same = true;
+  if (host.Starved) {
+    std::cout << "the virtual PC waited for a keystroke after the last one\n";
+    same = false;
+  }
+  if (exitCode != 0) {
+    std::cout << "the virtual PC ended the program with exit code " << int{exitCode} << "\n";
+    same = false;
+  }
+  if (replayed.size() != dos.size()) {
+    std::cout << "DOS wrote " << dos.size() << " records, the virtual PC " << replayed.size()
+              << " (the first is the machine before the program" << (end ? ", the last after it" : "")
+              << ")\n";
+    same = false;
+  }
+  for (size_t i = 1; i < dos.size() && i < replayed.size(); ++i) {
+    bool last = end && i + 1 == dos.size();
+    std::string what = last ? "the machine after the program" : "wait " + std::to_string(i);
+    same = Compare(what, dos[i], replayed[i]) && same;
+  }
+  if (same) std::cout << "DOS and the virtual PC agree on " << dos.size() << " records\n";
+  return same ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# How the box's colours reach terminals of each kind: true colour in the
+# VGA's own shades, 8 colours as an EGA shows them, and none at all with
+# NO_COLOR set (the monochrome display: reverse video).
+set -u
+tolkar=${1:?usage: colours.sh path/to/tolkar}
+. "$(dirname "$0")/lib.sh"
+
+box='Tolkar received an unknown command parameter'
+e2e_start 90 30
+# Settings | what row 11 (box text and its shadow) must hold.
+cases=(
+  "COLORTERM=truecolor|[38;2;255;255;255m [48;2;170;0;0m [38;2;85;85;85m [48;2;0;0;0m"
+  "TERM=xterm|[1m [41m [30m [40m"
+  "NO_COLOR=1|[7m"
+)
+for case in "${cases[@]}"; do
+  setting=${case%%|*} wanted=${case#*|}
+  keys "clear; env $setting $tolkar //go; echo exit=\$?" Enter
+  wait_for "$box"
+  coloured=$(screen -e | sed -n 11p)
+  for part in $wanted; do
+    case "$coloured" in *"$part"*) ;; *) fail "$setting: no $part in: $coloured" ;; esac
+  done
+  if [ "$setting" = NO_COLOR=1 ] && screen -e | grep -qE $'\033\\[(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38;|48;)'; then
+    fail "NO_COLOR: colours on the screen: $(screen -e | grep -E $'\033\\[(3[0-7]|4[0-7]|38;|48;)' | head -1)"
+  fi
+  keys Escape
+  wait_for 'exit=0'
+done
+[ $status -eq 0 ] && echo "true colour, 8 colours and NO_COLOR each show the box as they should"
+exit $status

@@ -1,0 +1,175 @@
+// The bytes that bring the terminal up to date with the virtual screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/terminal/logic/screen_painter.h"
+#include "host/vpc/virtual_pc.h"
+#include "tests/fake_terminal_codes.h"
+
+namespace {
+
+using term::ScreenImage;
+using testing_support::FakeTerminalCodes;
+
+term::StyleRules SixteenColours() {
+  term::StyleRules rules;
+  rules.Depth = term::ColourDepth::Sixteen;
+  rules.Palette = term::StandardPalette(term::ColourDepth::Sixteen);
+  return rules;
+}
+
+ScreenImage WithText(ScreenImage screen, int column, int row, const std::string& text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    screen.Cells[(row - 1) * term::ScreenColumns + column - 1 + static_cast<int>(i)] =
+        static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
+  }
+  return screen;
+}
+
+ScreenImage CursorAt(ScreenImage screen, int column, int row) {
+  screen.CursorColumn = column;
+  screen.CursorRow = row;
+  return screen;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A painter that has drawn the blank screen once, cursor shown at (1, 1).
+struct Painted {
+  term::ScreenPainter Painter;
+  FakeTerminalCodes Codes;
+  term::StyleRules Rules = SixteenColours();
+  explicit Painted(bool canHide = true) : Codes(canHide) { Painter.Paint(ScreenImage{}, false, Rules, Codes); }
+  std::string Paint(const ScreenImage& screen, bool cursorHidden = false) {
+    return Painter.Paint(screen, cursorHidden, Rules, Codes);
+  }
+};
+
+TEST(TerminalPainter, TheFirstPaintClearsAndDrawsEveryCell) {
+  term::ScreenPainter painter;
+  FakeTerminalCodes codes;
+  std::string out = painter.Paint(WithText(ScreenImage{}, 1, 1, "Hi", 0x1F), true, SixteenColours(), codes);
+  EXPECT_EQ(out.substr(0, 25), "{}<clear>@1,1{f15g4}Hi{f7");
+  EXPECT_EQ(Count(out, "@"), 1u + 24u);  // one move per row (each row is written in full)
+  EXPECT_EQ(Count(out, " "), 2000u - 2u);
+  EXPECT_EQ(out.substr(out.size() - 6), "<hide>");
+}
+
+struct ChangeCase {
+  const char* Name;
+  ScreenImage Screen;
+  bool CursorHidden;
+  std::string Expected;
+};
+
+TEST(TerminalPainter, LaterPaintsWriteWhatChanged) {
+  const ScreenImage blank;
+  const std::vector<ChangeCase> cases = {
+      {"nothing changed", blank, false, ""},
+      {"one cell, cursor back", WithText(blank, 10, 5, "A", 0x4F), false, "@10,5{f15g1}A@1,1"},
+      {"a run of cells in one style", WithText(blank, 10, 5, "AB", 0x4F), false, "@10,5{f15g1}AB@1,1"},
+      {"a style as the terminal has it", WithText(blank, 10, 5, "A", 0x07), false, "@10,5A@1,1"},
+      {"two places", WithText(WithText(blank, 1, 2, "x", 0x07), 5, 2, "y", 0x07), false, "@1,2x@5,2y@1,1"},
+      {"the cursor moves", CursorAt(blank, 40, 12), false, "@40,12"},
+      {"the cursor hides", blank, true, "<hide>"},
+      {"a glyph in UTF-8", WithText(blank, 2, 1, "\xC9", 0x07), false, "@2,1\xE2\x95\x94@1,1"},
+      {"the last column leaves the cursor unknown", WithText(blank, 80, 1, "z", 0x07), false, "@80,1z@1,1"},
+  };
+  for (const ChangeCase& c : cases) {
+    Painted painted;
+    EXPECT_EQ(painted.Paint(c.Screen, c.CursorHidden), c.Expected) << c.Name;
+  }
+}
+
+TEST(TerminalPainter, TheCursor) {
+  Painted painted;
+  EXPECT_EQ(painted.Paint(ScreenImage{}, true), "<hide>");
+  EXPECT_EQ(painted.Paint(ScreenImage{}, true), "");
+  EXPECT_EQ(painted.Paint(CursorAt(ScreenImage{}, 3, 4), false), "@3,4<show>");
+  EXPECT_EQ(painted.Paint(CursorAt(ScreenImage{}, 3, 26), false), "<hide>");  // off the screen
+
+  // A terminal that cannot hide its cursor has it parked on the virtual
+  // cursor's cell, kept on the screen.
+  Painted vt100(false);
+  EXPECT_EQ(vt100.Paint(CursorAt(ScreenImage{}, 30, 9), true), "@30,9");
+  EXPECT_EQ(vt100.Paint(CursorAt(ScreenImage{}, 1, 26), true), "@1,25");
+  EXPECT_EQ(vt100.Paint(WithText(CursorAt(ScreenImage{}, 1, 25), 5, 5, "x", 0x07), true), "@5,5x@1,25");
+}
+
+TEST(TerminalPainter, NewRulesRedrawEverythingWithoutClearing) {
+  Painted painted;
+  vpc::VirtualPc machine;
+  machine.WriteDacRegister(0, {10, 20, 30});
+  term::TextColourShades shades{};
+  for (int colour = 0; colour < 16; ++colour) shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
+  painted.Rules.Depth = term::ColourDepth::TrueColour;
+  painted.Rules.Palette = term::PaletteFor(term::ColourDepth::TrueColour, shades);
+  std::string out = painted.Paint(ScreenImage{});
+  EXPECT_EQ(out.find("<clear>"), std::string::npos);
+  // The cursor stood on (1, 1) already.
+  EXPECT_EQ(out.substr(0, 20), "{f#aaaaaag#285079}  ");
+  EXPECT_EQ(Count(out, " "), 2000u);
+}
+
+TEST(TerminalPainter, ForgetClearsAndDrawsAgain) {
+  Painted painted;
+  painted.Painter.Forget();
+  std::string out = painted.Paint(ScreenImage{});
+  EXPECT_EQ(out.substr(0, 9), "{}<clear>");
+  EXPECT_EQ(Count(out, " "), 2000u);
+  EXPECT_EQ(out.substr(out.size() - 10), "@1,1<show>");
+}
+
+TEST(TerminalPainter, TheLastCellIsLeftWhereWritingItScrolls) {
+  term::ScreenPainter painter;
+  FakeTerminalCodes codes;
+  painter.SetBottomRightScrolls(true);
+  ScreenImage full;
+  std::fill(full.Cells.begin(), full.Cells.end(), 0x0778);
+  std::string out = painter.Paint(full, true, SixteenColours(), codes);
+  EXPECT_EQ(Count(out, "x"), 1999u);
+  EXPECT_EQ(out.find("@80,25"), std::string::npos);
+}
+
+TEST(TerminalPainter, AMessageInPlaceOfTheScreen) {
+  Painted painted;
+  EXPECT_EQ(painted.Painter.PaintMessage({"too", "small"}, painted.Codes), "{}<clear>@1,1too@1,2small<hide>");
+  std::string out = painted.Paint(ScreenImage{});
+  EXPECT_EQ(out.substr(0, 9), "{}<clear>");
+  EXPECT_EQ(out.substr(out.size() - 10), "@1,1<show>");
+}
+
+TEST(TerminalPainter, MonochromeBlackOnBlackShowsNothing) {
+  Painted painted;
+  painted.Rules = term::StyleRules{};
+  painted.Rules.Monochrome = true;
+  painted.Painter.Forget();
+  std::string out = painted.Paint(WithText(ScreenImage{}, 1, 1, "S", 0x00));
+  EXPECT_EQ(out.substr(0, 14), "{}<clear>@1,1 ");
+  EXPECT_EQ(out.find('S'), std::string::npos);
+}
+
+TEST(TerminalPainter, WrapAtBlanks) {
+  struct Case {
+    std::string Text;
+    int Width;
+    std::vector<std::string> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"a b c", 3, {"a b", "c"}},
+      {"one  two", 20, {"one two"}},
+      {"abcdefgh ij", 3, {"abc", "def", "gh", "ij"}},
+      {"", 10, {}},
+      {"x", 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(term::WrapAtBlanks(c.Text, c.Width), c.Lines) << c.Text;
+}
+
+}  // namespace
