@@ -293,7 +293,12 @@ def table(scenario, runs, split, options):
         for label in program_labels:
             if label not in labels:
                 labels.append(label)
-    # Rows: the start-up figures, then each program's keystrokes, then the end.
+    # Rows: the start-up figures, then the keystrokes in order, then the end.
+    def place(label):
+        number = label.split(".")[0]
+        return int(number) if number.isdigit() else (0 if label.startswith(("spawn", "first"))
+                                                     else 1000)
+    labels.sort(key=place)
     width = max(len(label) for label in labels + ["figure"]) + 2
     out.append("figure".ljust(width) + "".join(p.rjust(22) for p in PROGRAMS))
     for label in labels:
