@@ -146,6 +146,28 @@ TEST_F(VpcFilesTest, CurrentDirectoriesAreKeptPerDrive) {
   EXPECT_EQ(machine.CurrentDriveLetter(), 'D');
 }
 
+// DOS refuses + , ; = [ ] in names it makes; host names that exist are found
+// whatever they hold, as directories and as files.
+TEST_F(VpcFilesTest, ExistingHostNamesAreFoundWhateverTheyHold) {
+  const fs::path folder = root / "c" / "src" / "c++" / "a,b;c=[d]";
+  fs::create_directories(folder);
+  Spill(folder / "x+y.txt", "odd");
+  Spill(folder / "TOLKAR.TXT", "menu");
+  EXPECT_EQ(ReadAll("C:\\SRC\\C++\\A,B;C=[D]\\TOLKAR.TXT"), "menu");
+  EXPECT_EQ(ReadAll("C:\\SRC\\C++\\A,B;C=[D]\\X+Y.TXT"), "odd");
+  EXPECT_EQ(machine.ChangeDirectory("C:\\SRC\\C++\\A,B;C=[D]"), 0);
+  EXPECT_EQ(machine.CurrentDirectoryOf('C'), "\\SRC\\C++\\A,B;C=[D]");
+  uint16_t done = 0;
+  EXPECT_EQ(CreateAndWrite("TOLKAR$$.BAT", "CD\r\n", done), 0);
+  EXPECT_EQ(Slurp(folder / "TOLKAR$$.BAT"), "CD\r\n");
+  EXPECT_EQ(CreateAndWrite("X+Y.TXT", "new", done), 0);  // an existing file is emptied
+  EXPECT_EQ(Slurp(folder / "x+y.txt"), "new");
+  // A new file or a missing folder of such a name is refused.
+  EXPECT_EQ(CreateAndWrite("NEW+ONE.TXT", "x", done), pc::DosFileNotFound);
+  EXPECT_FALSE(fs::exists(folder / "NEW+ONE.TXT"));
+  EXPECT_EQ(CreateAndWrite("C:\\SRC\\NO[NE]\\X.TXT", "x", done), pc::DosPathNotFound);
+}
+
 TEST_F(VpcFilesTest, HostPathFindsTheHostNames) {
   EXPECT_EQ(machine.HostPath("C:\\UTIL\\TOLKAR.TXT"), root / "c" / "util" / "Tolkar.txt");
   EXPECT_EQ(machine.HostPath("C:\\UTIL\\NEW.TXT"), root / "c" / "util" / "NEW.TXT");

@@ -157,11 +157,14 @@ TEST(VpcCommandLine, TailIsCutAt127AndCopiesFitTheBuffer) {
 
 VirtualPc* running = nullptr;
 int heapResults = 0;
+std::string heapPattern;  // '+' for a block, '-' for a null result
 
 void AllocateFour() {
+  heapPattern.clear();
   for (int i = 0; i < 4; ++i) {
     int* block = new (std::nothrow) int[8];
     if (block) ++heapResults;
+    heapPattern += block ? '+' : '-';
     delete[] block;
   }
   running->Terminate(3);
@@ -186,6 +189,14 @@ TEST(VpcHeap, NothrowRequestsFailOnceTheAllowanceIsSpent) {
   heapResults = 0;
   vpc::RunOn(machine, AllocateFour);
   EXPECT_EQ(heapResults, 4);
+
+  // A count of failures, then requests succeed again.
+  machine.FailHeapAfter(1, 2);
+  vpc::RunOn(machine, AllocateFour);
+  EXPECT_EQ(heapPattern, "+--+");
+  machine.FailHeapAfter(0, 1);
+  vpc::RunOn(machine, AllocateFour);
+  EXPECT_EQ(heapPattern, "-+++");
 }
 
 void EndWithSeven() {

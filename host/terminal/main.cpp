@@ -8,11 +8,16 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/terminal/curses_display.h"
+#include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
+#include "host/terminal/logic/program_home.h"
+#include "host/terminal/logic/usage.h"
+#include "host/terminal/logic/utf8_text.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
@@ -44,16 +49,23 @@ pc::TimeOfDay HostTimeOfDay() {
           static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_nsec / 10000000)};
 }
 
-// Drive C: is the host's root, current, with the host's working directory.
-void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv) {
+// The program directory as the virtual PC names it.
+term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
+  return {programDirectory, std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
+}
+
+// Drive C: is the host's root, current, with the host's working directory;
+// the program lives in its program directory.
+void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::filesystem::path& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   std::error_code error;
   std::filesystem::path workingDirectory = std::filesystem::current_path(error);
   machine.SetCurrentDirectory(term::HostRootDrive,
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
-  std::string programPath = std::string(1, term::HostRootDrive) + ":" +
-                            term::DosPathOf(OwnExecutable(argv[0]));
+  std::string programPath =
+      std::string(1, term::HostRootDrive) + ":" +
+      term::DosPathOf((programDirectory / std::filesystem::path(OwnExecutable(argv[0])).filename()).string());
   machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
@@ -65,8 +77,17 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
     return 1;
   }
+  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
+  const term::HomePreparation preparation = term::PrepareProgramHome(home);
+  if (!preparation.Problem.empty()) {
+    display.Close();
+    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
+    return 1;
+  }
   vpc::VirtualPc machine(display.MachineDisplay());
-  SetUpMachine(machine, argc, argv);
+  SetUpMachine(machine, argc, argv, home.Directory);
+  const term::Utf8TextCodec utf8Text;
+  machine.SetTextCodec(&utf8Text);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
@@ -91,14 +112,22 @@ int Run(int argc, char** argv) {
   }
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
-  return exitCode;
+  if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
+  return term::HandOff(machine, PlaceOf(home.Directory), exitCode);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseUtf8Locale();
   try {
+    if (std::optional<std::string> answer =
+            term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), OwnExecutable(argv[0]),
+                                 term::HomeEnvironmentOfProcess())) {
+      std::fputs(answer->c_str(), stdout);
+      return 0;
+    }
+    UseUtf8Locale();
     return Run(argc, argv);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());

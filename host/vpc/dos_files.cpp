@@ -257,10 +257,20 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   file->access = access;
   file->drive = resolved.path.drive;
   file->dosPath = UpperCase(resolved.path.Text());
+  if (writing)
+    StartWriteRecord(state, *file, create);
+  else
+    DecodeForReading(state, *file);
   return AllocateHandle(state, std::move(file), handle);
 }
 
 }  // namespace
+
+std::optional<std::string> FullDosPath(const VirtualPc::State& state, const std::string& path) {
+  Resolved resolved = Resolve(state, path);
+  if (resolved.error) return std::nullopt;
+  return UpperCase(resolved.path.Text());
+}
 
 // --- Drives and directories.
 
@@ -351,6 +361,12 @@ uint16_t VirtualPc::ReadFile(uint16_t handle, void* buffer, uint16_t count, uint
   if (state_->failingReadName && EndsWithIgnoringCase(file.dosPath, *state_->failingReadName))
     return pc::DosReadFault;
   auto* bytes = static_cast<char*>(buffer);
+  if (file.decoded) {
+    done = static_cast<uint16_t>(std::min<size_t>(count, file.decoded->size() - file.decodedPos));
+    std::memcpy(bytes, file.decoded->data() + file.decodedPos, done);
+    file.decodedPos += done;
+    return 0;
+  }
   while (done < count) {
     ssize_t got = ::read(file.fd, bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;
@@ -380,8 +396,11 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
   file.written = true;
   if (count == 0) {  // DOS: a write of nothing cuts the file at the position
     off_t position = ::lseek(file.fd, 0, SEEK_CUR);
-    return position >= 0 && ::ftruncate(file.fd, position) == 0 ? 0 : pc::DosAccessDenied;
+    if (position < 0 || ::ftruncate(file.fd, position) != 0) return pc::DosAccessDenied;
+    RecordCut(*state_, file, static_cast<uint64_t>(position));
+    return 0;
   }
+  off_t start = ::lseek(file.fd, 0, SEEK_CUR);
   uint16_t room = count;
   if (state_->writeBudget) room = static_cast<uint16_t>(std::min<uint64_t>(count, *state_->writeBudget));
   const auto* bytes = static_cast<const char*>(buffer);
@@ -392,6 +411,7 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
     done = static_cast<uint16_t>(done + put);
   }
   if (state_->writeBudget) *state_->writeBudget -= done;
+  if (start >= 0) RecordWrite(*state_, file, static_cast<uint64_t>(start), bytes, done);
   return 0;
 }
 

@@ -52,11 +52,30 @@ struct DosFile {
   uint8_t drive = 0;         // 0 = A:
   std::string dosPath;       // full DOS path, "C:\UTIL\X.TXT"
   bool written = false;      // disk files: written since opened
+  // Disk files opened for reading whose text the codec changed: what the
+  // program reads instead of the host file, and how far it has read.
+  std::optional<std::string> decoded;
+  size_t decodedPos = 0;
   ~DosFile();
 };
 
 // A character device, open for reading and writing.
 std::shared_ptr<DosFile> MakeDevice(DosFile::Kind kind);
+
+// A DOS path resolved against the current drive and directories, in
+// capitals, as open files name themselves ("C:\UTIL\X.TXT"); nullopt for
+// a drive that is not there or a path that leaves the root.
+std::optional<std::string> FullDosPath(const VirtualPc::State& state, const std::string& path);
+
+// Host text (host_text.cpp), called by the file services.
+// A disk file just opened for reading: the codec's form of it, when it has one.
+void DecodeForReading(VirtualPc::State& state, DosFile& file);
+// A disk file just opened for writing: what it holds from now on is recorded.
+void StartWriteRecord(VirtualPc::State& state, const DosFile& file, bool emptied);
+// `count` bytes written at `offset`; a file cut to `size`.
+void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, const char* bytes,
+                 size_t count);
+void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 
 struct VirtualPc::State {
   explicit State(Display d);
@@ -108,6 +127,12 @@ struct VirtualPc::State {
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
   std::optional<std::string> failingReadName;
   heap::Watch heapWatch;
+
+  // Host text (host_text.cpp).
+  const TextCodec* codec = nullptr;
+  std::vector<DecodedText> decodedReads;       // every text the codec changed, as read
+  std::vector<std::string> decodedSources;     // the host bytes behind each of them
+  std::map<std::string, std::string> written;  // by DOS path: what this run left in files it wrote
 
   std::optional<uint8_t> exitCode;
   Host* host = nullptr;

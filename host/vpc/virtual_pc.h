@@ -57,6 +57,23 @@ class Host {
   virtual void SoundStarted(VirtualPc& pc) { (void)pc; }
 };
 
+// How the host's text files read on the machine: a codec may give the
+// program a file's bytes in another form (code page 437 for a file written
+// in the host's encoding) when the file is opened for reading.
+struct DecodedText {
+  std::string Text;  // what the program reads
+  // Where in the file the character behind each byte of Text starts; one
+  // entry more than Text has bytes, the last one the file's size.
+  std::vector<size_t> SourceStart;
+};
+
+class TextCodec {
+ public:
+  virtual ~TextCodec() = default;
+  // The file's bytes as the program reads them; nullopt reads them unchanged.
+  virtual std::optional<DecodedText> Decode(const std::string& bytes) const = 0;
+};
+
 struct ToneRecord {
   uint64_t StartMs;
   uint16_t Hertz;
@@ -126,6 +143,20 @@ class VirtualPc : public pc::Machine {
   // found without regard to case); nullopt when the drive is not mapped.
   std::optional<std::filesystem::path> HostPath(const std::string& dosPath) const;
   void SetCommandLine(const std::string& programPath, const std::string& tail);
+
+  // --- Host text.
+  // The codec for files opened for reading; null (the default) reads every
+  // file as it is. The codec must outlive its use.
+  void SetTextCodec(const TextCodec* codec);
+  // `text` with every run of its lines (each ended by CR LF, CR or the end)
+  // that the program read from files the codec changed given back in those
+  // files' own bytes (a line may be the start of a line read); lines from
+  // nowhere else are kept. nullopt when the same text was read from places
+  // whose bytes differ, so the original cannot be told.
+  std::optional<std::string> OriginalBytes(const std::string& text) const;
+  // What this run last left in a disk file it wrote (a DOS path, resolved
+  // as the program would); nullopt when this run did not write to it.
+  std::optional<std::string> WrittenThisRun(const std::string& dosPath) const;
 
   // --- Printers: handle 4 (PRN) and the devices PRN and LPT1 all reach
   // one printer port: the machine's test printer, or the port plugged in.

@@ -30,10 +30,11 @@ e2e_start() {
   e2e_wait_for 'e2e-shell-ready'
 }
 
-# The pane's text; with -e, with its colours as escape sequences.
-screen() { t capture-pane -t "$e2e_pane" -p "$@"; }
+# The pane's text; with -e, with its colours as escape sequences. Another
+# window of the session is reached with e2e_target=<session>:<window>.
+screen() { t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
 # Types keys into the pane, as tmux send-keys takes them.
-keys() { t send-keys -t "$e2e_pane" "$@"; }
+keys() { t send-keys -t "${e2e_target:-$e2e_pane}" "$@"; }
 
 # Waits up to 10 s for the pane to show the text; fails the test otherwise.
 e2e_wait_for() {
@@ -49,6 +50,15 @@ wait_for() { e2e_wait_for "$@"; }
 
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+
+# Waits up to 5 s for row N to read exactly TEXT; false when it never does.
+row_becomes() {
+  for _ in $(seq 50); do
+    [ "$(row "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # The program's process id, once a command line typed into the pane ran it
 # through e2e_recorded (which prints the words that start it and keeps its
@@ -69,3 +79,70 @@ resize() { t resize-window -t "$e2e_pane" -x "$1" -y "$2"; }
 # Fails the test (status 1 kept in $status) with a message.
 status=0
 fail() { echo "$*"; status=1; }
+
+# Where a text first shows: "column row" (1-based), or nothing.
+find_text() {
+  screen | perl -CS -Mutf8 -e 'my $text = do { local $_ = shift; utf8::decode($_); $_ };
+    while (my $line = <STDIN>) { my $at = index($line, $text); if ($at >= 0) { print $at + 1, " $.\n"; exit } }' "$1"
+}
+
+# The colours of the cell at column C, row R (1-based) as "foreground
+# background", each "#rrggbb", "cN" (colour number N) or "-" (the terminal's
+# own), read from what the pane shows with its escape sequences.
+cell_colours() {
+  screen -e | perl -CS -e '
+    my ($column, $row) = @ARGV;
+    my ($fg, $bg) = ("-", "-");
+    while (my $line = <STDIN>) {
+      chomp $line;
+      my $at = 0;
+      while (length $line) {
+        if ($line =~ s/^\e\[([0-9;]*)m//) {
+          my @p = split /;/, ($1 eq "" ? "0" : $1);
+          while (@p) {
+            my $p = shift @p;
+            if ($p == 0) { ($fg, $bg) = ("-", "-") }
+            elsif ($p == 38 || $p == 48) {
+              my $kind = shift @p;
+              my $v = $kind == 2 ? sprintf("#%02x%02x%02x", splice(@p, 0, 3)) : "c" . shift @p;
+              if ($p == 38) { $fg = $v } else { $bg = $v }
+            }
+            elsif ($p >= 30 && $p <= 37) { $fg = "c" . ($p - 30) }
+            elsif ($p >= 90 && $p <= 97) { $fg = "c" . ($p - 82) }
+            elsif ($p == 39) { $fg = "-" }
+            elsif ($p >= 40 && $p <= 47) { $bg = "c" . ($p - 40) }
+            elsif ($p >= 100 && $p <= 107) { $bg = "c" . ($p - 92) }
+            elsif ($p == 49) { $bg = "-" }
+          }
+          next;
+        }
+        $line =~ s/^\e[^a-zA-Z]*[a-zA-Z]// and next;
+        $line =~ s/^.//s;
+        ++$at;
+        if ($. == $row && $at == $column) { print "$fg $bg\n"; exit }
+      }
+    }
+    print "none\n";' "$1" "$2"
+}
+
+# Checks the colours of cells, each given as "what|text|offset|wanted": the
+# cell `offset` characters after where `text` first shows has the colours
+# `wanted` (as cell_colours gives them). The first argument names the case.
+check_cells() {
+  local label=$1 entry what text offset wanted got
+  shift
+  for entry in "$@"; do
+    IFS='|' read -r what text offset wanted <<<"$entry"
+    set -- $(find_text "$text")
+    [ $# -eq 2 ] || { fail "$label: '$text' is not on the screen"; continue; }
+    got=$(cell_colours $(($1 + offset)) "$2")
+    [ "$got" = "$wanted" ] || fail "$label: $what is '$got', not '$wanted'"
+  done
+}
+
+# Writes a menu file: each argument is one line, ended by CR LF.
+e2e_menu() {
+  local file=$1
+  shift
+  printf '%s\r\n' "$@" >"$file"
+}

@@ -17,7 +17,7 @@ for case in "${cases[@]}"; do
   keys "clear; env $setting $tolkar //go 2>$e2e_scratch/err; echo exit=\$?" Enter
   wait_for 'exit=1'
   # The command line was cleared away: nothing but the exit code shows.
-  [ "$(row 1)" = "exit=1" ] && [ "$(row 2)" = "\$" ] ||
+  row_becomes 1 "exit=1" && row_becomes 2 "\$" ||
     fail "$setting: the terminal shows '$(row 1)' '$(row 2)', not exit=1 and the prompt"
   [ "$(cat "$e2e_scratch/err")" = "tolkar: $message" ] ||
     fail "$setting: standard error says '$(cat "$e2e_scratch/err")'"

@@ -4,6 +4,12 @@
 
 namespace term {
 
+std::string DosUpperCase(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
 std::string DosPathOf(const std::string& hostPath) {
   std::string dosPath;
   bool afterSeparator = false;
@@ -14,9 +20,9 @@ std::string DosPathOf(const std::string& hostPath) {
     }
     if (afterSeparator || dosPath.empty()) dosPath += '\\';
     afterSeparator = false;
-    dosPath += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    dosPath += ch;
   }
-  return dosPath.empty() ? "\\" : dosPath;
+  return dosPath.empty() ? "\\" : DosUpperCase(dosPath);
 }
 
 std::string CommandTailOf(const std::vector<std::string>& arguments) {

@@ -13,6 +13,9 @@ constexpr char HostRootDrive = 'C';
 // written in capitals as DOS shows them; components keep their length.
 std::string DosPathOf(const std::string& hostPath);
 
+// Letters a to z in capitals, as DOS writes names; other bytes unchanged.
+std::string DosUpperCase(std::string text);
+
 // The command tail a PC would see: the arguments (UTF-8, as the terminal
 // typed them) in code page 437, joined with single blanks.
 std::string CommandTailOf(const std::vector<std::string>& arguments);

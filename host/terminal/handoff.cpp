@@ -1,0 +1,64 @@
+#include "host/terminal/handoff.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/vpc/virtual_pc.h"
+#include "shell/program.h"
+
+namespace term {
+
+namespace {
+
+constexpr const char* FallbackShell = "/bin/sh";
+constexpr int CommandNotRun = 127;
+
+void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, text.c_str()); }
+
+// Runs the lines in the user's shell, in their directory, in this
+// process's place; returns only when no shell could be started.
+int RunInShell(const BatchRun& run) {
+  if (::chdir(run.Directory.c_str()) != 0) {
+    Complain("cannot enter " + run.Directory.string() + ": " + std::strerror(errno) + "; nothing was run");
+    return 1;
+  }
+  std::string script = ShellScript(run.Lines);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const char* userShell = std::getenv("SHELL");
+  if (userShell && *userShell) {
+    ::execl(userShell, userShell, "-c", script.c_str(), static_cast<char*>(nullptr));
+    Complain(std::string("cannot start ") + userShell + ": " + std::strerror(errno) + "; trying " + FallbackShell);
+  }
+  ::execl(FallbackShell, FallbackShell, "-c", script.c_str(), static_cast<char*>(nullptr));
+  Complain(std::string("cannot start ") + FallbackShell + ": " + std::strerror(errno));
+  return CommandNotRun;
+}
+
+}  // namespace
+
+int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, int programExitCode) {
+  std::optional<std::string> commandLine = CommandLineIn(machine.KeyboardRing());
+  if (!commandLine) return programExitCode;
+  Interpretation interpretation = Interpret(machine, *commandLine, program);
+  if (!interpretation.Problem.empty()) {
+    Complain(interpretation.Problem);
+    return 1;
+  }
+  if (!interpretation.Run) return programExitCode;
+  const char* handOffFile = std::getenv(HandOffVariable);
+  if (handOffFile && *handOffFile) {
+    std::string problem = WriteHandOffFile(handOffFile, ShellFunctionCode(*interpretation.Run));
+    if (problem.empty()) return programExitCode;
+    Complain(problem);
+    return 1;
+  }
+  return RunInShell(*interpretation.Run);
+}
+
+}  // namespace term

@@ -1,0 +1,116 @@
+#include "host/terminal/logic/program_home.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "host/terminal/logic/host_paths.h"
+#include "menus/menufile.h"
+#include "shell/program.h"
+
+namespace term {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+// A file of this name in the directory, found without regard to case as
+// the virtual PC finds it.
+bool HoldsFile(const fs::path& directory, const std::string& name) {
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+    if (DosUpperCase(it->path().filename().string()) == DosUpperCase(name)) return true;
+  return false;
+}
+
+fs::path Absolute(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  if (error) absolute = path;
+  fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+HomeEnvironment HomeEnvironmentOfProcess() {
+  HomeEnvironment environment{Variable("TOLKAR_DIR"), Variable("XDG_CONFIG_HOME"), Variable("HOME")};
+  if (!environment.Home) {
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
+      environment.Home = entry->pw_dir;
+  }
+  return environment;
+}
+
+std::optional<fs::path> InstalledSamplesOf(const fs::path& executable) {
+  fs::path samples = (executable.parent_path() / ".." / "share" / shell::LowerCaseName).lexically_normal();
+  std::error_code error;
+  if (!fs::is_regular_file(samples / menus::TopMenuFile, error)) return std::nullopt;
+  return samples;
+}
+
+ProgramHome ChooseProgramHome(const fs::path& executable, const HomeEnvironment& environment) {
+  if (environment.TolkarDir) return {ProgramHome::Kind::Setting, Absolute(*environment.TolkarDir), {}};
+  if (std::optional<fs::path> samples = InstalledSamplesOf(executable)) {
+    fs::path config;
+    if (environment.XdgConfigHome && fs::path(*environment.XdgConfigHome).is_absolute())
+      config = *environment.XdgConfigHome;
+    else if (environment.Home)
+      config = fs::path(*environment.Home) / ".config";
+    fs::path directory = config.empty() ? fs::path() : (config / shell::LowerCaseName).lexically_normal();
+    return {ProgramHome::Kind::UserConfig, directory, *samples};
+  }
+  return {ProgramHome::Kind::ExecutableDir, executable.parent_path(), {}};
+}
+
+HomePreparation PrepareProgramHome(const ProgramHome& home) {
+  HomePreparation preparation;
+  if (home.Source != ProgramHome::Kind::UserConfig) return preparation;
+  if (home.Directory.empty()) {
+    preparation.Problem = "no home directory is known for the menu files; set TOLKAR_DIR";
+    return preparation;
+  }
+  if (HoldsFile(home.Directory, menus::TopMenuFile)) return preparation;
+  std::error_code error;
+  fs::create_directories(home.Directory, error);
+  if (error) {
+    preparation.Problem = "cannot make " + home.Directory.string() + ": " + error.message();
+    return preparation;
+  }
+  std::vector<fs::path> samples;
+  for (fs::directory_iterator it(home.Samples, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file() && it->path().filename() != ShellFunctionFile) samples.push_back(it->path());
+  std::sort(samples.begin(), samples.end());
+  for (const fs::path& sample : samples) {
+    std::string name = sample.filename().string();
+    if (HoldsFile(home.Directory, name)) continue;
+    fs::path copy = home.Directory / name;
+    if (!fs::copy_file(sample, copy, fs::copy_options::skip_existing, error) && error) {
+      preparation.Problem = "cannot copy " + sample.string() + " to " + home.Directory.string() + ": " +
+                            error.message();
+      return preparation;
+    }
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+    preparation.Placed.push_back(name);
+  }
+  return preparation;
+}
+
+std::string PlacedFilesNote(const ProgramHome& home, const HomePreparation& preparation) {
+  if (preparation.Placed.empty()) return "";
+  std::string names;
+  for (const std::string& name : preparation.Placed) names += (names.empty() ? "" : ", ") + name;
+  return std::string(shell::LowerCaseName) + ": your menu files are in " + home.Directory.string() +
+         " (copies of the samples: " + names + ")";
+}
+
+}  // namespace term

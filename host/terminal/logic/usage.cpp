@@ -1,0 +1,63 @@
+#include "host/terminal/logic/usage.h"
+
+#include "host/terminal/logic/command_interpreter.h"
+#include "shell/program.h"
+
+namespace term {
+
+namespace {
+
+std::string UsageText(const std::filesystem::path& executable, const HomeEnvironment& environment) {
+  const ProgramHome home = ChooseProgramHome(executable, environment);
+  const std::filesystem::path functionFile =
+      InstalledSamplesOf(executable).value_or(executable.parent_path()) / ShellFunctionFile;
+  const std::string directory = home.Directory.empty() ? "(unknown: no home directory; set TOLKAR_DIR)"
+                                                       : home.Directory.string();
+  return "Usage: tolkar /go [colours...]   show the menus\n"
+         "       tolkar [?]                show the help screen and offer to print the manual\n"
+         "       tolkar --help | --version\n"
+         "\n"
+         "Tolkar shows the menus of the menu file TOLKAR.TXT as framed, coloured\n"
+         "menus. Move the bar with the arrow keys, choose with Enter or an item's\n"
+         "hot letter; Esc goes back one menu and leaves on the top menu. The chosen\n"
+         "item's command lines run in your shell after the menus, in the program\n"
+         "directory.\n"
+         "\n"
+         "Colours: up to four parameters after /go (any case, a leading / allowed).\n"
+         "A two-letter code sets, by its position, 1 the backdrop's shading, 2 the\n"
+         "backdrop, footer and description background, 3 the item text, 4 the bar:\n"
+         "  BK BL GR CY RD MG BR LY DY LB LG LC LR LM YW WH\n"
+         "A scheme word recolours the screen for the run (on a terminal with 256\n"
+         "colours or more): SONTAE NOUTISE FOREST REUBATELA SOUTHWEST, or\n"
+         "AUTOCOLOR for one of them at random.\n"
+         "\n"
+         "The program directory holds TOLKAR.TXT, its submenu files and MANUAL.DOC,\n"
+         "and receives the batch file TOLKAR$$.BAT. Here it is\n"
+         "  " + directory + "\n"
+         "It is the first of: $TOLKAR_DIR; for an installed program\n"
+         "$XDG_CONFIG_HOME/tolkar (~/.config/tolkar), made on first use with copies\n"
+         "of the sample menus and the manual; else the directory of the executable.\n"
+         "\n"
+         "Environment:\n"
+         "  TOLKAR_DIR            the program directory\n"
+         "  TOLKAR_PRINT_COMMAND  the command that receives what is printed\n"
+         "  NO_COLOR              when set, the screen is shown in monochrome\n"
+         "\n"
+         "Shell function: with the line\n"
+         "  . " + ShellQuoted(functionFile.string()) + "\n"
+         "in ~/.bashrc or ~/.zshrc, `tolkar` runs the chosen lines in your own shell,\n"
+         "so that a cd in them stays.\n";
+}
+
+}  // namespace
+
+std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& arguments,
+                                          const std::filesystem::path& executable,
+                                          const HomeEnvironment& environment) {
+  if (arguments.empty()) return std::nullopt;
+  if (arguments[0] == "--version") return std::string(shell::DisplayName) + " " + shell::VersionText + "\n";
+  if (arguments[0] == "--help") return UsageText(executable, environment);
+  return std::nullopt;
+}
+
+}  // namespace term

@@ -1,0 +1,20 @@
+// What the front end answers itself: --help and --version.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/terminal/logic/program_home.h"
+
+namespace term {
+
+// The text for stdout when the first parameter is exactly --help or
+// --version; nullopt for every other command line, which goes to the
+// program as on DOS.
+std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& arguments,
+                                          const std::filesystem::path& executable,
+                                          const HomeEnvironment& environment);
+
+}  // namespace term
