@@ -82,8 +82,8 @@ std::optional<uint8_t> ProgramTest::Run(const std::function<void()>& body) {
   return code;
 }
 
-uint8_t ProgramTest::RunProgram(const std::string& commandTail) {
-  machine.SetCommandLine(ProgramPath, commandTail);
+uint8_t ProgramTest::RunProgram(const std::string& commandTail, const std::string& programPath) {
+  machine.SetCommandLine(programPath.empty() ? ProgramPath : programPath, commandTail);
   return vpc::RunOn(machine, shell::ProgramEntry);
 }
 
@@ -101,11 +101,17 @@ void ProgramTest::TypeText(const std::string& text) {
 
 namespace testing_support {
 
-void ProgramTest::AnswerWaits(std::initializer_list<uint16_t> keystrokes) {
+void ProgramTest::AnswerWaits(std::vector<uint16_t> keystrokes) {
   machine.SetHost(nullptr);
-  answerer_ = std::make_unique<KeyWaitHost>(std::vector<uint16_t>(keystrokes));
+  answerer_ = std::make_unique<KeyWaitHost>(std::move(keystrokes));
   machine.SetHost(answerer_.get());
 }
+
+void ProgramTest::OnPoll(std::function<void(vpc::VirtualPc&, size_t)> onPoll) {
+  if (answerer_) answerer_->OnPoll = std::move(onPoll);
+}
+
+size_t ProgramTest::Polls() const { return answerer_ ? answerer_->Polls : 0; }
 
 const std::vector<ScreenShot>& ProgramTest::Waits() const {
   static const std::vector<ScreenShot> none;

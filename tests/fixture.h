@@ -39,8 +39,9 @@ class ProgramTest : public ::testing::Test {
   // as the program would: returns the exit code when the body ended the
   // program, or nullopt when it returned.
   std::optional<uint8_t> Run(const std::function<void()>& body);
-  // Runs the whole program with this command tail; returns the exit code.
-  uint8_t RunProgram(const std::string& commandTail);
+  // Runs the whole program with this command tail (from C:\TOLKAR, or from
+  // programPath); returns the exit code.
+  uint8_t RunProgram(const std::string& commandTail, const std::string& programPath = "");
 
   // Keystrokes typed ahead (consumed as the program asks for them).
   void Type(std::initializer_list<uint16_t> keystrokes);
@@ -49,8 +50,12 @@ class ProgramTest : public ::testing::Test {
   // Answers the program's waits for a keystroke one at a time, keeping the
   // screen as it was at each wait. A wait past the last answer throws
   // vpc::KeyboardStarved.
-  void AnswerWaits(std::initializer_list<uint16_t> keystrokes);
+  void AnswerWaits(std::vector<uint16_t> keystrokes);
   const std::vector<ScreenShot>& Waits() const;
+  // Calls `onPoll` each time the program looks for a keystroke without
+  // waiting (after AnswerWaits).
+  void OnPoll(std::function<void(vpc::VirtualPc&, size_t poll)> onPoll);
+  size_t Polls() const;
 
  private:
   std::unique_ptr<vpc::VirtualPc> ownMachine_;  // before `machine`, which refers to it

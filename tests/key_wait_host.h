@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,10 @@ class KeyWaitHost : public vpc::Host {
 
   // One shot per wait for a keystroke, in order.
   std::vector<ScreenShot> Waits;
+  // Called each time the program looks for a keystroke without waiting,
+  // with the count of such looks so far.
+  std::function<void(vpc::VirtualPc&, size_t)> OnPoll;
+  size_t Polls = 0;
 
   void WaitForKeystroke(vpc::VirtualPc& pc) override {
     Waits.push_back(TakeScreenShot(pc));
@@ -55,7 +61,11 @@ class KeyWaitHost : public vpc::Host {
     pc.TypeKey(keys_[next_++]);
   }
   void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
-  void Poll(vpc::VirtualPc&) override {}
+  void Poll(vpc::VirtualPc& pc) override {
+    // A program that never stops polling would hang the test.
+    if (++Polls > 1000000) throw std::runtime_error("the program polls for a key for ever");
+    if (OnPoll) OnPoll(pc, Polls);
+  }
 
   size_t KeysTyped() const { return next_; }
 

@@ -3,7 +3,6 @@
 #include "printing/printjob.h"
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,26 +41,6 @@ class ScriptedPrinter : public vpc::PrinterPort {
   }
 };
 
-// Answers key waits in order and tells the test of every poll for a key.
-class PollingHost : public vpc::Host {
- public:
-  std::vector<uint16_t> answers;
-  std::vector<ScreenShot> waits;
-  std::function<void(vpc::VirtualPc&, int)> onPoll;
-  int polls = 0;
-
-  void WaitForKeystroke(vpc::VirtualPc& pc) override {
-    waits.push_back(testing_support::TakeScreenShot(pc));
-    if (waits.size() > answers.size()) throw vpc::KeyboardStarved{};
-    pc.TypeKey(answers[waits.size() - 1]);
-  }
-  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
-  void Poll(vpc::VirtualPc& pc) override {
-    if (++polls > 100000) throw std::runtime_error("the program polls for ever");
-    if (onPoll) onPoll(pc, polls);
-  }
-};
-
 // A printed page: its lines (the footer last, without its form feed and CR).
 using Page = std::vector<std::string>;
 
@@ -96,12 +75,9 @@ class PrintJobTest : public ProgramTest {
   PrintJobTest() {
     machine.FillScreen(Pattern);
     machine.PlugPrinter(&printer);
-    machine.SetHost(&host);
+    AnswerWaits({});
   }
-  ~PrintJobTest() override {
-    machine.SetHost(nullptr);
-    machine.PlugPrinter(nullptr);
-  }
+  ~PrintJobTest() override { machine.PlugPrinter(nullptr); }
 
   // Prints the file `bytes` as C:\TOLKAR\FILE.TXT (or `name`) with the
   // cursor visible on row 20; returns the job's result.
@@ -140,16 +116,14 @@ class PrintJobTest : public ProgramTest {
 
   // Takes a shot of the screen at the first poll (and types `key` then,
   // when given).
-  void ShootFirstPoll(std::optional<uint16_t> key = std::nullopt) {
-    host.onPoll = [this, key](vpc::VirtualPc& pc, int poll) {
-      if (poll != 1) return;
-      shots.push_back(testing_support::TakeScreenShot(pc));
-      if (key) pc.TypeKey(*key);
-    };
+  void ShootFirstPoll() {
+    AnswerWaits({});
+    OnPoll([this](vpc::VirtualPc& pc, size_t poll) {
+      if (poll == 1) shots.push_back(testing_support::TakeScreenShot(pc));
+    });
   }
 
   ScriptedPrinter printer;
-  PollingHost host;
   std::vector<ScreenShot> shots;
 };
 
@@ -195,10 +169,9 @@ TEST_F(PrintJobTest, PagesOfHeaderTextFooterAndFormFeed) {
 }
 
 TEST_F(PrintJobTest, AnEmptyFilePrintsNothingAndShowsNoWindow) {
-  ShootFirstPoll();
   for (const std::string file : {"", "\x1a", "\x1aline\r\n"}) {
     shots.clear();
-    host.polls = 0;
+    ShootFirstPoll();
     EXPECT_TRUE(Print(file));
     EXPECT_EQ(printer.output, "");
     ASSERT_EQ(shots.size(), 1u);
@@ -265,13 +238,13 @@ TEST_F(PrintJobTest, ALetterThenEscDoesNotCancel) {
 
 TEST_F(PrintJobTest, APrinterThatNeverGetsReadyWaitsUntilEsc) {
   printer.ready = false;
-  host.onPoll = [&](vpc::VirtualPc& pc, int poll) {
+  OnPoll([&](vpc::VirtualPc& pc, size_t poll) {
     if (poll == 1) shots.push_back(testing_support::TakeScreenShot(pc));
     if (poll == 500) pc.TypeKey(keys::Esc);
-  };
+  });
   EXPECT_TRUE(Print(Lines(10)));
   EXPECT_EQ(printer.output, "");
-  EXPECT_GE(host.polls, 500);
+  EXPECT_GE(Polls(), 500u);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].Text(31, 11, 21), "(Waiting for printer)");
   EXPECT_EQ(shots[0].Text(30, 13, 22), "Press <Esc> to cancel.");
@@ -291,20 +264,20 @@ TEST_F(PrintJobTest, APrinterThatStopsMidPageIsWaitedForAndNothingIsLostOrDouble
     SCOPED_TRACE(fault);
     printer.output.clear();
     shots.clear();
-    host.polls = 0;
+    AnswerWaits({});
     printer.afterByte = [&](size_t printed) {
       if (printed != line40End) return;
       printer.ready = false;
       printer.failure = fault;
     };
-    host.onPoll = [&](vpc::VirtualPc& pc, int) {
+    OnPoll([&](vpc::VirtualPc& pc, size_t) {
       if (printer.ready) return;
       shots.push_back(testing_support::TakeScreenShot(pc));
       if (shots.size() == 3) {
         printer.ready = true;
         printer.failure = 0;
       }
-    };
+    });
     EXPECT_TRUE(Print(file));
     EXPECT_EQ(printer.output, clean);
     ASSERT_FALSE(shots.empty());
@@ -345,12 +318,12 @@ TEST_F(PrintJobTest, AWriteThatFailsInTheWaitWindowIsResumedWhereItStopped) {
       failed = true;
     }
   };
-  host.onPoll = [&](vpc::VirtualPc&, int) {
+  OnPoll([&](vpc::VirtualPc&, size_t) {
     if (printer.ready && printer.failure == 0) return;
     ++waitPolls;
     if (waitPolls == 3) printer.ready = true;
     if (waitPolls == 6) printer.failure = 0;
-  };
+  });
   EXPECT_TRUE(Print(file));
   EXPECT_EQ(printer.output, clean);
   ExpectScreenAsBefore();
@@ -358,30 +331,30 @@ TEST_F(PrintJobTest, AWriteThatFailsInTheWaitWindowIsResumedWhereItStopped) {
 
 TEST_F(PrintJobTest, TheSetUpFailureBox) {
   WriteProgramFile("FILE.TXT", Lines(3));
-  host.answers = {keys::Enter};
+  AnswerWaits({keys::Enter});
   bool result = true;
   Run([&] {
     result = printing::PrintTextFileOn("C:\\NO\\SUCH\\DIR\\OUT.PRN", 0, "C:\\TOLKAR\\FILE.TXT",
                                        rt::String(Header.c_str()), rt::String(Footer.c_str()));
   });
   EXPECT_FALSE(result);
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_EQ(host.waits[0].Text(29, 11, 25), "Could not initialize LPT1");
-  EXPECT_EQ(host.waits[0].Text(30, 13, 23), "Press a key to continue");
-  EXPECT_EQ(host.waits[0].AttrAt(29, 11), 0x4F);
-  EXPECT_FALSE(host.waits[0].Shows("Printing"));
+  ASSERT_EQ(Waits().size(), 1u);
+  EXPECT_EQ(Waits()[0].Text(29, 11, 25), "Could not initialize LPT1");
+  EXPECT_EQ(Waits()[0].Text(30, 13, 23), "Press a key to continue");
+  EXPECT_EQ(Waits()[0].AttrAt(29, 11), 0x4F);
+  EXPECT_FALSE(Waits()[0].Shows("Printing"));
   EXPECT_EQ(printer.output, "");
 }
 
 TEST_F(PrintJobTest, AMissingFileShowsTheFileErrorBox) {
-  host.answers = {keys::Enter};
+  AnswerWaits({keys::Enter});
   bool result = true;
   Run([&] { result = printing::PrintTextFile("C:\\TOLKAR\\MISSING.DOC", "h", "f"); });
   EXPECT_FALSE(result);
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_TRUE(host.waits[0].Shows("The file named 'C:\\TOLKAR\\MISSING.DOC'"));
-  EXPECT_TRUE(host.waits[0].Shows("was not found or is damaged.  Press a key to continue."));
-  EXPECT_FALSE(host.waits[0].Shows("Printing"));
+  ASSERT_EQ(Waits().size(), 1u);
+  EXPECT_TRUE(Waits()[0].Shows("The file named 'C:\\TOLKAR\\MISSING.DOC'"));
+  EXPECT_TRUE(Waits()[0].Shows("was not found or is damaged.  Press a key to continue."));
+  EXPECT_FALSE(Waits()[0].Shows("Printing"));
   EXPECT_EQ(printer.output, "");
 }
 
@@ -393,11 +366,11 @@ TEST_F(PrintJobTest, AReadFailureMidPageStillEndsThePage) {
   printer.afterByte = [&](size_t printed) {
     if (printed == 1) machine.FailReadsOf("FILE.TXT");
   };
-  host.answers = {keys::Enter};
+  AnswerWaits({keys::Enter});
   EXPECT_FALSE(Print(file));
   machine.ClearFaults();
-  ASSERT_EQ(host.waits.size(), 1u);
-  EXPECT_TRUE(host.waits[0].Shows("The file named 'C:\\TOLKAR\\FILE.TXT'"));
+  ASSERT_EQ(Waits().size(), 1u);
+  EXPECT_TRUE(Waits()[0].Shows("The file named 'C:\\TOLKAR\\FILE.TXT'"));
   std::vector<Page> pages = PagesOf(printer.output);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].size(), 60u);

@@ -9,7 +9,7 @@
 #include <exception>
 #include <vector>
 
-#include "host/terminal/emergency_restore.h"
+#include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 #include "host/vpc/virtual_pc.h"
 #include "shell/program.h"
@@ -23,7 +23,7 @@ bool cursesActive = false;
 void RestoreTerminal() {
   if (!cursesActive) return;
   cursesActive = false;
-  emergency::Disarm();
+  signals::Disarm();
   endwin();
 }
 
@@ -124,8 +124,8 @@ bool CursesDisplay::Open(std::string& reason) {
   use_tioctl(TRUE);
   if (!UsableTerminal(type, reason)) return false;
 
-  emergency::NoteInheritedSignals();
-  emergency::SaveModes(STDIN_FILENO);
+  signals::NoteInheritedSignals();
+  signals::SaveModes(STDIN_FILENO);
   SCREEN* screen = new_prescr();
   if (screen != nullptr) {
     use_env_sp(screen, FALSE);
@@ -143,7 +143,7 @@ bool CursesDisplay::Open(std::string& reason) {
   choice_ = ChooseDisplay(colours);
   codes_ = std::make_unique<TerminfoCodes>(colours.DirectColour);
   PrepareEmergencyRestore();
-  emergency::Arm();
+  signals::Arm();
 
   if (!hasAlternateScreen_) {
     // What the terminal shows goes up into its scroll-back, where it keeps
@@ -159,6 +159,8 @@ bool CursesDisplay::Open(std::string& reason) {
   meta(stdscr, TRUE);
   set_escdelay(25);
   intrflush(stdscr, FALSE);
+  signals::SaveProgramModes(STDIN_FILENO);
+  signals::SetResumeBytes(codes_->Resume());
   // Curses starts its screen (the alternate screen, cleared); the painter
   // draws on it from then on.
   erase();
@@ -237,6 +239,6 @@ void CursesDisplay::Write(const std::string& bytes) {
   if (!bytes.empty()) WriteOut(bytes);
 }
 
-void CursesDisplay::PrepareEmergencyRestore() { emergency::SetRestoreBytes(codes_->Restore(LINES)); }
+void CursesDisplay::PrepareEmergencyRestore() { signals::SetRestoreBytes(codes_->Restore(LINES)); }
 
 }  // namespace term

@@ -15,6 +15,7 @@
 #include "host/terminal/curses_display.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
+#include "host/terminal/logic/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/utf8_text.h"
@@ -88,6 +89,8 @@ int Run(int argc, char** argv) {
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::Utf8TextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
+  term::PrintSpooler printer(term::SpoolerSettingsFromEnvironment());
+  machine.PlugPrinter(&printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;

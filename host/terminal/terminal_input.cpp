@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "host/terminal/terminal_signals.h"
+
 namespace term {
 namespace {
 
@@ -89,6 +91,8 @@ TerminalInput::Result TerminalInput::Read(int milliseconds) {
   wint_t input = 0;
   timeout(milliseconds < 0 ? -1 : milliseconds);
   int status = get_wch(&input);
+  // Back from a stop, the terminal has to be drawn afresh.
+  result.RepaintAsked = signals::TakeContinued();
   if (status == ERR) {
     if (milliseconds < 0 && errno != EINTR && InputGone()) throw TerminalLost();
     return result;

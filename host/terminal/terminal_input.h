@@ -23,7 +23,7 @@ class TerminalInput {
   struct Result {
     std::vector<uint16_t> Keystrokes;
     bool Resized = false;
-    bool RepaintAsked = false;  // Ctrl-L, which the front end keeps
+    bool RepaintAsked = false;  // Ctrl-L (which the front end keeps), or back from a stop
   };
   // Waits up to `milliseconds` (negative: as long as it takes) for input,
   // then takes everything that is waiting.

@@ -44,7 +44,9 @@ TerminfoCodes::TerminfoCodes(bool directColour) : directColour_(directColour) {
   if (lineFeed_.empty()) lineFeed_ = "\n";
   hideCursor_ = Put(Capability("civis"));
   showCursor_ = Put(Capability("cnorm"));
+  keypadOn_ = Put(Capability("smkx"));
   keypadOff_ = Put(Capability("rmkx"));
+  enterAlternateScreen_ = Put(Capability("smcup"));
   leaveAlternateScreen_ = Put(Capability("rmcup"));
 }
 

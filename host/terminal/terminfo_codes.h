@@ -28,6 +28,9 @@ class TerminfoCodes : public TerminalCodes {
   // to the bottom line, default style, cursor shown, keypad and alternate
   // screen left.
   std::string Restore(int lines) const;
+  // What takes the terminal again after a stop: the alternate screen and
+  // the keypad's codes.
+  std::string Resume() const { return enterAlternateScreen_ + keypadOn_; }
 
  private:
   std::string Colour(const TerminalColour& colour, bool foreground) const;
@@ -36,7 +39,7 @@ class TerminfoCodes : public TerminalCodes {
   std::string cursorAddress_, setForeground_, setBackground_, parmUp_, parmRight_;
   std::string defaults_, bold_, blink_, underline_, reverse_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
-  std::string hideCursor_, showCursor_, keypadOff_, leaveAlternateScreen_;
+  std::string hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_, leaveAlternateScreen_;
 };
 
 }  // namespace term

@@ -19,12 +19,21 @@ mkdir -p "$drive" "$dos_scratch/home"
 cp "$dos_build/TOLKAR.COM" "$dos_build/KEYFEED.COM" "$dos_build/PROBE.COM" "$drive/"
 dos_limit=${DOSBOX_TIME_LIMIT:-60}
 dos_machine=svga_s3
+dos_program='C:\TOLKAR'  # as the program is started
+
+# Moves TOLKAR.COM into directory DIR of drive C: (created).
+dos_place_program() {
+  mkdir -p "$drive/$1"
+  mv "$drive/TOLKAR.COM" "$drive/$1/TOLKAR.COM"
+  dos_program="C:\\$1\\TOLKAR"
+}
 
 # Runs DOSBox headless on the autoexec lines given, after mounting $drive as
 # C: and making it current, with echo off. A run that takes longer than
 # $dos_limit seconds is stopped and fails the test. Root runs DOSBox as
 # nobody, so that file permissions hold in DOSBox as they would for a user.
 dos_run_lines() {
+  rm -f "$records" "$drive/EXITCODE.TXT"
   rm -rf "$before"
   cp -a "$drive" "$before"
   local conf=$dos_scratch/dosbox.conf
@@ -37,7 +46,11 @@ dos_run_lines() {
   } > "$conf"
   local as_user=()
   if [ "$(id -u)" -eq 0 ]; then
-    chmod -R a+rwX "$dos_scratch"
+    # Directories and the files the owner may write become everyone's; a
+    # read-only file stays read-only.
+    find "$dos_scratch" -type d -exec chmod a+rwx {} +
+    find "$dos_scratch" -type f -perm -u+w -exec chmod a+rw {} +
+    find "$dos_scratch" -type f -exec chmod a+r {} +
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
   local start end status
@@ -55,17 +68,23 @@ dos_run_lines() {
   [ $status -eq 0 ] || { echo "DOSBox failed ($status)"; cat "$dos_scratch/dosbox.log"; return 1; }
 }
 
+# Gives KEYFEED the keys to type (hexadecimal keystroke words).
+dos_keys() { printf '%s\r\n' "$@" > "$drive/KEYS.TXT"; }
+
 # The program run as a user would: the screen holds a line of text, KEYFEED
 # types the keys (hexadecimal keystroke words) at the program's waits, then
-# TOLKAR runs with the command tail, and PROBE records the machine after it.
+# TOLKAR ($dos_program) runs with the command tail, and PROBE records the
+# machine after it.
 # A nonzero exit code writes EXITCODE.TXT (DOSBox's interpreter creates the
 # file of a redirection even when the IF is false: it stays empty then).
 # dos_run TAIL KEY...
 dos_run() {
   local tail=$1
   shift
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN $*" \
-    "TOLKAR $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" "PROBE C:\\SCREENS.BIN" exit
+  dos_keys "$@"
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT" \
+    "$dos_program $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" \
+    "PROBE C:\\SCREENS.BIN" exit
 }
 
 # The same for a program that hands a batch file to the command interpreter:
@@ -75,7 +94,9 @@ dos_run() {
 dos_run_handoff() {
   local tail=$1
   shift
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN $*" "TOLKAR $tail"
+  dos_keys "$@"
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT" \
+    "$dos_program $tail"
 }
 
 # Runs the program on the virtual PC from the drive as it was before the
@@ -86,7 +107,7 @@ replay_compare() {
   local options=()
   [ "$dos_machine" = hercules ] && options+=(--mono)
   if [ "${1:-}" = --end ]; then options+=(--end); shift; fi
-  "$replay" "${options[@]}" "$records" "$before" "$@"
+  "$replay" "${options[@]}" --program "$dos_program.COM" "$records" "$before" "$@"
 }
 
 # Fails when the program ended with an exit code other than 0.
@@ -97,3 +118,9 @@ expect_exit_code_0() {
 # Row N (1-based) of the screen in record K (0: the machine before the
 # program), trailing blanks removed.
 record_row() { "$replay" --show "$records" "$1" | sed -n "${2}p"; }
+# DAC register REG (hexadecimal) in record K: red,green,blue.
+record_dac() { "$replay" --dac "$records" "$1" "$2"; }
+# The number of keystrokes waiting in the BIOS ring in record K.
+record_waiting() { "$replay" --waiting "$records" "$1"; }
+# Succeeds when records K and L show the same screen and cursor.
+records_same() { "$replay" --same "$records" "$1" "$2"; }

@@ -1,20 +1,28 @@
 // tolkar_replay: runs the program on the virtual PC as a DOSBox run ran it
 // on the real DOS machine, and compares the two cell by cell.
 //
-//   tolkar_replay [--mono] [--end] RECORDS DIRECTORY TAIL [KEY...]
-//   tolkar_replay --show RECORDS K     (the screen of record K, in UTF-8)
+//   tolkar_replay [--mono] [--end] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
 //
 // RECORDS is the file of state records (tests/dosbox/record_layout.h) that
-// the DOSBox run wrote: the machine before the program (KEYFEED.COM, when
-// installed), one at each wait for a keystroke, and with --end one more
-// after the program (PROBE.COM). DIRECTORY is a copy of the directory that
-// DOSBox mounted as C: (the program in C:\TOLKAR.COM), as it was before the
-// run; TAIL the command tail; KEYs the keystroke words that KEYFEED typed.
+// the DOSBox run wrote: the machine before the program (KEYFEED.COM), one at
+// each wait for a keystroke, and with --end one more after the program
+// (PROBE.COM). DIRECTORY is a copy of the directory that DOSBox mounted as
+// C:, as it was before the run, with its root current; PATH the program's
+// DOS path (C:\TOLKAR.COM unless given); TAIL the command tail; KEYs the
+// keystroke words that KEYFEED typed, in hexadecimal.
 //
 // The virtual PC starts from the first record (screen, cursor, colour
 // registers, blinking), answers each wait with the next key and records as
 // KEYFEED did. Exit code 0 when every record matches, 1 otherwise (the
 // differences on standard output), 2 for a usage error.
+//
+// Single records:
+//   tolkar_replay --show RECORDS K         the screen of record K, in UTF-8
+//   tolkar_replay --dac RECORDS K REG      DAC register REG (hexadecimal): R,G,B
+//   tolkar_replay --waiting RECORDS K      the keystrokes left in the BIOS ring
+//   tolkar_replay --same RECORDS K L       exit code 0 when the screens and
+//                                          cursors of records K and L agree
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -121,21 +129,14 @@ std::vector<Record> ReadRecords(const std::string& path) {
 }
 
 // Rows as the PC shows them, trailing blanks removed.
-int Show(const std::string& path, const std::string& which) {
-  std::vector<Record> records = ReadRecords(path);
-  size_t k = std::stoul(which);
-  if (k >= records.size()) {
-    std::cerr << path << " holds " << records.size() << " records\n";
-    return 1;
-  }
+void Show(const Record& r) {
   for (int row = 1; row <= record::Rows; ++row) {
     std::string line;
     for (int col = 0; col < record::Columns; ++col)
-      term::AppendUtf8(line, term::GlyphOf(records[k][record::CellsAt + 2 * ((row - 1) * record::Columns + col)]));
+      term::AppendUtf8(line, term::GlyphOf(r[record::CellsAt + 2 * ((row - 1) * record::Columns + col)]));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::cout << line << "\n";
   }
-  return 0;
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -192,9 +193,39 @@ bool Compare(const std::string& what, const Record& dos, const Record& vpc) {
   return false;
 }
 
+// The questions about single records (--show, --dac, --waiting, --same).
+int AskRecords(const std::vector<std::string>& args) {
+  std::vector<Record> records = ReadRecords(args[1]);
+  auto record = [&](const std::string& which) -> const Record* {
+    size_t k = std::stoul(which);
+    if (k < records.size()) return &records[k];
+    std::cerr << args[1] << " holds " << records.size() << " records, not record " << k << "\n";
+    return nullptr;
+  };
+  const Record* r = record(args[2]);
+  if (r == nullptr) return 1;
+  if (args[0] == "--show") {
+    Show(*r);
+  } else if (args[0] == "--dac" && args.size() == 4) {
+    size_t at = record::DacAt + 3 * (std::stoul(args[3], nullptr, 16) & 0xFF);
+    std::cout << int{(*r)[at]} << "," << int{(*r)[at + 1]} << "," << int{(*r)[at + 2]} << "\n";
+  } else if (args[0] == "--waiting") {
+    std::cout << WordAt(*r, record::WaitingKeysAt) << "\n";
+  } else if (args[0] == "--same" && args.size() == 4) {
+    const Record* other = record(args[3]);
+    if (other == nullptr) return 1;
+    return std::equal(r->begin(), r->begin() + record::DacAt, other->begin()) ? 0 : 1;
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
 int Usage() {
-  std::cerr << "usage: tolkar_replay [--mono] [--end] RECORDS DIRECTORY TAIL [KEY...]\n"
-               "       tolkar_replay --show RECORDS K\n";
+  std::cerr << "usage: tolkar_replay [--mono] [--end] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
+               "       tolkar_replay --show|--waiting RECORDS K\n"
+               "       tolkar_replay --dac RECORDS K REG\n"
+               "       tolkar_replay --same RECORDS K L\n";
   return 2;
 }
 
@@ -202,12 +233,24 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "--show") return Show(args[1], args[2]);
+  if (args.size() >= 3 && (args[0] == "--show" || args[0] == "--dac" || args[0] == "--waiting" ||
+                           args[0] == "--same")) {
+    int result = AskRecords(args);
+    return result == 2 ? Usage() : result;
+  }
   bool mono = false, end = false;
+  std::string program = "C:\\TOLKAR.COM";
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
-    if (args.front() == "--mono") mono = true;
-    else if (args.front() == "--end") end = true;
-    else return Usage();
+    if (args.front() == "--mono") {
+      mono = true;
+    } else if (args.front() == "--end") {
+      end = true;
+    } else if (args.front() == "--program" && args.size() > 1) {
+      args.erase(args.begin());
+      program = args.front();
+    } else {
+      return Usage();
+    }
     args.erase(args.begin());
   }
   if (args.size() < 3) return Usage();
@@ -224,7 +267,7 @@ int main(int argc, char** argv) {
   machine.MapDrive('C', args[1]);
   machine.SetCurrentDrive('C');
   machine.SetCurrentDirectory('C', "\\");
-  machine.SetCommandLine("C:\\TOLKAR.COM", args[2]);
+  machine.SetCommandLine(program, args[2]);
   StartFrom(machine, dos.front());
   ReplayHost host(keys);
   machine.SetHost(&host);

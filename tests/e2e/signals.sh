@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM and SIGHUP while the program waits put the terminal back (its
 # modes exactly as before) and end it by the signal; a SIGHUP that was
-# ignored when it started stays ignored.
+# ignored when it started stays ignored; SIGTSTP gives the shell its
+# terminal back, and after fg the screen is drawn again.
 set -u
 tolkar=${1:?usage: signals.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -25,6 +26,18 @@ for case in TERM:143 HUP:129; do
 done
 
 rm -f "$e2e_scratch/pid"
+keys "clear; $(e2e_recorded) $tolkar //go" Enter
+wait_for "$box"
+kill -TSTP "$(program_pid)"
+wait_for 'Stopped'
+keys "clear; echo stopped-modes-\$([ \"\$(stty -g)\" = \"\$modes\" ] && echo same || echo changed)" Enter
+wait_for 'stopped-modes-same'
+keys 'fg; echo fg-status=$?' Enter
+wait_for "$box"
+keys Escape
+wait_for 'fg-status=0'
+
+rm -f "$e2e_scratch/pid"
 keys "clear; (trap '' HUP; $(e2e_recorded) $tolkar //go); echo ignored-status=\$?" Enter
 wait_for "$box"
 kill -HUP "$(program_pid)"
@@ -32,5 +45,5 @@ sleep 0.5
 screen | grep -qF "$box" || fail "an ignored SIGHUP ended the program"
 keys Escape
 wait_for 'ignored-status=0'
-[ $status -eq 0 ] && echo "SIGTERM and SIGHUP restore the terminal modes; an ignored SIGHUP stays ignored"
+[ $status -eq 0 ] && echo "SIGTERM and SIGHUP restore the terminal modes; an ignored SIGHUP stays ignored; SIGTSTP and fg"
 exit $status

@@ -1,10 +1,11 @@
-// KEYFEED.COM file key...: stays resident and types the keystrokes (BIOS
-// keystroke words in hexadecimal: scan code high, character low) one at a
-// time into the BIOS keyboard buffer, each when a program waits for a
-// keystroke and the buffer is empty. Before each keystroke, and once when
-// it is installed, it appends the machine's state record to the file, so
-// that the file holds the screen before the program and at each of its
-// waits. With the keystrokes used up it does nothing more.
+// KEYFEED.COM RECORDS KEYS: stays resident and types the keystrokes listed
+// in the file KEYS (BIOS keystroke words in hexadecimal, scan code high and
+// character low, separated by blanks or line ends) one at a time into the
+// BIOS keyboard buffer, each when a program waits for a keystroke and the
+// buffer is empty. Before each keystroke, and once when it is installed, it
+// appends the machine's state record to the file RECORDS, so that the file
+// holds the machine before the program and at each of its waits. With the
+// keystrokes used up it does nothing more.
 #include "host/dos/bios.h"
 #include "tests/dosbox/helpers/state_record.h"
 
@@ -16,7 +17,7 @@ extern "C" char __bss_end[];
 
 namespace {
 
-constexpr uint8_t MaxScript = 60;
+constexpr uint8_t MaxScript = 200;
 
 struct Script {
   char path[80];
@@ -26,6 +27,7 @@ struct Script {
 };
 constinit Script script{};
 uint8_t state[record::Size];
+char keyText[1024];
 
 [[noreturn]] void Exit(uint8_t code) {
   dos::Registers r;
@@ -34,18 +36,49 @@ uint8_t state[record::Size];
   __builtin_unreachable();
 }
 
-bool ReadScript() {
-  helper::CommandWords words;
-  if (words.count < 1) return false;
-  uint8_t i = 0;
-  for (const char* ch = words.word[0]; *ch != '\0' && i < sizeof script.path - 1; ++ch)
-    script.path[i++] = *ch;
-  for (uint8_t w = 1; w < words.count; ++w) {
-    if (script.count == MaxScript || !helper::ParseHexWord(words.word[w], script.keys[script.count]))
+bool IsSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+// The keystrokes from the file: false when it cannot be read or holds
+// anything but at most MaxScript hexadecimal words.
+bool ReadKeys(const char* path) {
+  dos::Registers r;
+  r.ax = 0x3D00;
+  r.dx = dos::Offset(path);
+  dos::Dos(r);
+  if (r.carry) return false;
+  uint16_t handle = r.ax;
+  r = dos::Registers();
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = sizeof keyText - 1;
+  r.dx = dos::Offset(keyText);
+  dos::Dos(r);
+  uint16_t length = r.carry ? 0 : r.ax;
+  bool read = !r.carry && length < sizeof keyText - 1;
+  r = dos::Registers();
+  r.ax = 0x3E00;
+  r.bx = handle;
+  dos::Dos(r);
+  if (!read) return false;
+  for (uint16_t at = 0; at < length; ++at) {
+    if (IsSeparator(keyText[at])) continue;
+    const char* word = keyText + at;
+    while (at < length && !IsSeparator(keyText[at])) ++at;
+    keyText[at] = '\0';  // the buffer has room for one more
+    if (script.count == MaxScript || !helper::ParseHexWord(word, script.keys[script.count]))
       return false;
     ++script.count;
   }
   return true;
+}
+
+bool ReadScript() {
+  helper::CommandWords words;
+  if (words.count != 2) return false;
+  uint8_t i = 0;
+  for (const char* ch = words.word[0]; *ch != '\0' && i < sizeof script.path - 1; ++ch)
+    script.path[i++] = *ch;
+  return ReadKeys(words.word[1]);
 }
 
 }  // namespace
@@ -66,7 +99,7 @@ extern "C" void OnKeyWait() {
 
 extern "C" [[noreturn]] void ComMain() {
   if (!ReadScript()) {
-    helper::Say("usage: KEYFEED file [keystroke...] (at most 60 keystrokes, in hexadecimal)\r\n");
+    helper::Say("usage: KEYFEED RECORDS KEYS (a file of at most 200 keystrokes, in hexadecimal)\r\n");
     Exit(1);
   }
   helper::TakeRecord(state);

@@ -1,0 +1,174 @@
+#include "host/terminal/terminal_signals.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace term::signals {
+namespace {
+
+constexpr std::array<int, 9> EndingSignals = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
+                                              SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 1> StoppingSignals = {SIGTSTP};
+
+// Bytes for a handler to write. Two buffers: the handler reads the one
+// `current` names while the other is filled.
+struct Bytes {
+  struct Buffer {
+    char Data[1024];
+    size_t Length;
+  };
+  Buffer Buffers[2];
+  volatile std::sig_atomic_t Current = -1;
+
+  void Set(const std::string& bytes) {
+    int next = Current == 0 ? 1 : 0;
+    size_t length = std::min(bytes.size(), sizeof Buffers[next].Data);
+    std::memcpy(Buffers[next].Data, bytes.data(), length);
+    Buffers[next].Length = length;
+    Current = next;
+  }
+  void Write() const {
+    int index = Current;
+    if (index < 0) return;
+    const char* data = Buffers[index].Data;
+    size_t length = Buffers[index].Length;
+    while (length > 0) {
+      ssize_t written = write(STDOUT_FILENO, data, length);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      data += written;
+      length -= static_cast<size_t>(written);
+    }
+  }
+};
+
+Bytes restoreBytes, resumeBytes;
+volatile std::sig_atomic_t armed = 0;
+volatile std::sig_atomic_t continued = 0;
+
+struct Modes {
+  int Fd = -1;
+  termios Saved{};
+  bool Known = false;
+
+  void Save(int fd) {
+    Fd = fd;
+    Known = tcgetattr(fd, &Saved) == 0;
+  }
+  void Set() const {
+    if (Known) tcsetattr(Fd, TCSANOW, &Saved);
+  }
+};
+
+Modes shellModes, programModes;
+
+bool ignoredAtStart[NSIG] = {};
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : EndingSignals) sigaddset(&set, signal);
+  for (int signal : StoppingSignals) sigaddset(&set, signal);
+  return set;
+}
+
+extern "C" void RestoreAndEnd(int signal) {
+  int savedErrno = errno;
+  if (armed) {
+    armed = 0;
+    restoreBytes.Write();
+    shellModes.Set();
+  }
+  // SA_RESETHAND has put back the default action; the signal is blocked
+  // until the handler returns, and then ends the program.
+  raise(signal);
+  errno = savedErrno;
+}
+
+extern "C" void RestoreStopAndResume(int signal) {
+  int savedErrno = errno;
+  bool tookTerminal = armed;
+  if (tookTerminal) {
+    restoreBytes.Write();
+    shellModes.Set();
+  }
+  // Stop by the default action, then take the handler back.
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sigaction(signal, &ours, nullptr);
+  if (tookTerminal && armed) {
+    programModes.Set();
+    resumeBytes.Write();
+  }
+  continued = 1;
+  errno = savedErrno;
+}
+
+extern "C" void NoteContinued(int) { continued = 1; }
+
+void Install(int signal, void (*handler)(int), int flags) {
+  if (ignoredAtStart[signal]) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  // While one runs, the others wait.
+  action.sa_mask = HandledSignals();
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void NoteInheritedSignals() {
+  auto note = [](int signal) {
+    struct sigaction action {};
+    ignoredAtStart[signal] = sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+  };
+  for (int signal : EndingSignals) note(signal);
+  for (int signal : StoppingSignals) note(signal);
+}
+
+void SaveModes(int fd) { shellModes.Save(fd); }
+
+void SaveProgramModes(int fd) { programModes.Save(fd); }
+
+void SetRestoreBytes(const std::string& bytes) { restoreBytes.Set(bytes); }
+
+void SetResumeBytes(const std::string& bytes) { resumeBytes.Set(bytes); }
+
+void Arm() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    for (int signal : EndingSignals) Install(signal, RestoreAndEnd, SA_RESETHAND);
+    // Not restarted: the wait for a key returns, and the screen is drawn again.
+    for (int signal : StoppingSignals) Install(signal, RestoreStopAndResume, 0);
+    Install(SIGCONT, NoteContinued, 0);
+  }
+  armed = 1;
+}
+
+void Disarm() { armed = 0; }
+
+bool TakeContinued() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
+
+}  // namespace term::signals

@@ -1,0 +1,33 @@
+// The terminal and the signals that end or stop the program. The handlers
+// do only what is safe in a signal handler: they write bytes prepared in
+// advance and set terminal modes saved in advance. A signal that ends the
+// program puts the terminal back and is raised again with its default
+// action; SIGTSTP puts it back, stops, and takes the terminal again when
+// the program goes on. Normal ends use curses' endwin.
+#pragma once
+
+#include <string>
+
+namespace term::signals {
+
+// Notes which of the handled signals were ignored when the program started
+// (trap '' HUP, nohup): those stay ignored. Call before the terminal
+// library installs handlers of its own.
+void NoteInheritedSignals();
+// Keeps the modes of the terminal on `fd` as the ones to put back.
+void SaveModes(int fd);
+// Keeps the modes the program has set on `fd`, for going on after a stop.
+void SaveProgramModes(int fd);
+// The bytes that put the screen back, and those that take it again after a
+// stop; either may be set again (after a resize) while the handlers are armed.
+void SetRestoreBytes(const std::string& bytes);
+void SetResumeBytes(const std::string& bytes);
+// From now on the handlers look after the terminal.
+void Arm();
+// The terminal was given back: a signal only ends or stops the program.
+void Disarm();
+// True once after the program went on from a stop: the terminal's screen
+// must be drawn afresh.
+bool TakeContinued();
+
+}  // namespace term::signals
