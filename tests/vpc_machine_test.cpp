@@ -228,6 +228,9 @@ void UseCellBlocks() {
   m.FailHeapAfter(0);
   EXPECT_EQ(m.AllocateCellBlock(2000), 0);
   m.ClearFaults();
+  m.RefuseCellBlocks();
+  EXPECT_EQ(m.AllocateCellBlock(1), 0);
+  m.ClearFaults();
   uint16_t second = m.AllocateCellBlock(3);
   EXPECT_NE(first, 0);
   EXPECT_NE(second, 0);
@@ -248,7 +251,7 @@ TEST(VpcCellBlocks, BlocksStartAsZeroMoveCellsAndCountAsHeapRequests) {
   VirtualPc machine;
   running = &machine;
   EXPECT_EQ(vpc::RunOn(machine, UseCellBlocks), 0);
-  EXPECT_EQ(machine.HeapRequests(), 3u);
+  EXPECT_EQ(machine.HeapRequests(), 4u);
   EXPECT_EQ(machine.Cell(1, 2), 0);
   EXPECT_EQ(machine.Cell(2, 2), 0x1F41);
   EXPECT_EQ(machine.Cell(3, 2), 0x2F42);

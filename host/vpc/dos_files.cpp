@@ -454,7 +454,10 @@ void VirtualPc::ClearFaults() {
   state_->writeBudget.reset();
   state_->failingReadName.reset();
   state_->heapWatch.allowed.reset();
+  state_->cellBlocksRefused = false;
 }
+
+void VirtualPc::RefuseCellBlocks() { state_->cellBlocksRefused = true; }
 
 void VirtualPc::FailHeapAfter(uint64_t requests, uint64_t failures) {
   state_->heapWatch.allowed = requests;

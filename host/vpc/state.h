@@ -89,6 +89,7 @@ struct VirtualPc::State {
   // Cell blocks by number.
   std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
   uint16_t lastCellBlock = 0;
+  bool cellBlocksRefused = false;
 
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};

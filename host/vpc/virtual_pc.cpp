@@ -167,7 +167,7 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
 // --- Cell blocks: ordinary buffers, each request counted as a heap request.
 
 uint16_t VirtualPc::AllocateCellBlock(uint16_t cells) {
-  if (!heap::Admit()) return 0;
+  if (!heap::Admit() || state_->cellBlocksRefused) return 0;
   auto& blocks = state_->cellBlocks;
   if (blocks.size() >= 0xFFFF) return 0;
   uint16_t block = state_->lastCellBlock;

@@ -175,6 +175,9 @@ class VirtualPc : public pc::Machine {
   // (while this machine is bound): `failures` of them, then requests succeed
   // again.
   void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
+  // Cell block requests fail from now on, as when DOS has no memory left
+  // for blocks; the program's own heap is not touched.
+  void RefuseCellBlocks();
   void ClearFaults();
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.

@@ -78,11 +78,14 @@ dos_keys() { printf '%s\r\n' "$@" > "$drive/KEYS.TXT"; }
 # A nonzero exit code writes EXITCODE.TXT (DOSBox's interpreter creates the
 # file of a redirection even when the IF is false: it stays empty then).
 # dos_run TAIL KEY...
+# With dos_eat=EAT, KEYFEED takes every DOS memory block left at the first
+# wait (replay_compare then passes --eat).
+dos_eat=
 dos_run() {
   local tail=$1
   shift
   dos_keys "$@"
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT" \
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat" \
     "$dos_program $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" \
     "PROBE C:\\SCREENS.BIN" exit
 }
@@ -106,6 +109,7 @@ dos_run_handoff() {
 replay_compare() {
   local options=()
   [ "$dos_machine" = hercules ] && options+=(--mono)
+  [ -n "$dos_eat" ] && options+=(--eat)
   if [ "${1:-}" = --end ]; then options+=(--end); shift; fi
   "$replay" "${options[@]}" --program "$dos_program.COM" "$records" "$before" "$@"
 }

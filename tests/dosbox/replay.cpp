@@ -1,7 +1,7 @@
 // tolkar_replay: runs the program on the virtual PC as a DOSBox run ran it
 // on the real DOS machine, and compares the two cell by cell.
 //
-//   tolkar_replay [--mono] [--end] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
+//   tolkar_replay [--mono] [--end] [--eat] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
 //
 // RECORDS is the file of state records (tests/dosbox/record_layout.h) that
 // the DOSBox run wrote: the machine before the program (KEYFEED.COM), one at
@@ -13,7 +13,8 @@
 //
 // The virtual PC starts from the first record (screen, cursor, colour
 // registers, blinking), answers each wait with the next key and records as
-// KEYFEED did. Exit code 0 when every record matches, 1 otherwise (the
+// KEYFEED did. With --eat it refuses every cell block from the first wait
+// on, as DOS does once KEYFEED EAT has taken its memory. Exit code 0 when every record matches, 1 otherwise (the
 // differences on standard output), 2 for a usage error.
 //
 // Single records:
@@ -88,11 +89,12 @@ void StartFrom(vpc::VirtualPc& pc, const Record& r) {
 
 class ReplayHost : public vpc::Host {
  public:
-  explicit ReplayHost(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
+  ReplayHost(std::vector<uint16_t> keys, bool eat) : keys_(std::move(keys)), eat_(eat) {}
   std::vector<Record> Records;
   bool Starved = false;
 
   void WaitForKeystroke(vpc::VirtualPc& pc) override {
+    if (eat_) pc.RefuseCellBlocks();
     Records.push_back(TakeRecord(pc));
     if (next_ >= keys_.size()) {
       Starved = true;
@@ -105,6 +107,7 @@ class ReplayHost : public vpc::Host {
 
  private:
   std::vector<uint16_t> keys_;
+  bool eat_;
   size_t next_ = 0;
 };
 
@@ -222,7 +225,7 @@ int AskRecords(const std::vector<std::string>& args) {
 }
 
 int Usage() {
-  std::cerr << "usage: tolkar_replay [--mono] [--end] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
+  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
                "       tolkar_replay --show|--waiting RECORDS K\n"
                "       tolkar_replay --dac RECORDS K REG\n"
                "       tolkar_replay --same RECORDS K L\n";
@@ -238,13 +241,15 @@ int main(int argc, char** argv) {
     int result = AskRecords(args);
     return result == 2 ? Usage() : result;
   }
-  bool mono = false, end = false;
+  bool mono = false, end = false, eat = false;
   std::string program = "C:\\TOLKAR.COM";
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
     if (args.front() == "--mono") {
       mono = true;
     } else if (args.front() == "--end") {
       end = true;
+    } else if (args.front() == "--eat") {
+      eat = true;
     } else if (args.front() == "--program" && args.size() > 1) {
       args.erase(args.begin());
       program = args.front();
@@ -269,7 +274,7 @@ int main(int argc, char** argv) {
   machine.SetCurrentDirectory('C', "\\");
   machine.SetCommandLine(program, args[2]);
   StartFrom(machine, dos.front());
-  ReplayHost host(keys);
+  ReplayHost host(keys, eat);
   machine.SetHost(&host);
   uint8_t exitCode = 0;
   try {

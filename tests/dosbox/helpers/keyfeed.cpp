@@ -6,6 +6,10 @@
 // appends the machine's state record to the file RECORDS, so that the file
 // holds the machine before the program and at each of its waits. With the
 // keystrokes used up it does nothing more.
+//
+// KEYFEED.COM RECORDS KEYS EAT: the same, and at the first wait it takes
+// every DOS memory block that is left, for the waiting program (the blocks
+// go back to DOS when that program ends).
 #include "host/dos/bios.h"
 #include "tests/dosbox/helpers/state_record.h"
 
@@ -24,6 +28,7 @@ struct Script {
   uint16_t keys[MaxScript];
   uint8_t count;
   uint8_t next;
+  bool eat;
 };
 constinit Script script{};
 uint8_t state[record::Size];
@@ -72,9 +77,32 @@ bool ReadKeys(const char* path) {
   return true;
 }
 
+// Every DOS memory block that is left, for the current program.
+void TakeAllMemory() {
+  for (;;) {
+    dos::Registers r;
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;  // fails, and tells the largest block
+    dos::Dos(r);
+    if (!r.carry || r.bx == 0) return;
+    uint16_t largest = r.bx;
+    r = dos::Registers();
+    r.ax = 0x4800;
+    r.bx = largest;
+    dos::Dos(r);
+    if (r.carry) return;
+  }
+}
+
 bool ReadScript() {
   helper::CommandWords words;
-  if (words.count != 2) return false;
+  if (words.count == 3) {
+    const char* eat = words.word[2];
+    script.eat = eat[0] == 'E' && eat[1] == 'A' && eat[2] == 'T' && eat[3] == '\0';
+    if (!script.eat) return false;
+  } else if (words.count != 2) {
+    return false;
+  }
   uint8_t i = 0;
   for (const char* ch = words.word[0]; *ch != '\0' && i < sizeof script.path - 1; ++ch)
     script.path[i++] = *ch;
@@ -90,6 +118,7 @@ extern "C" void OnKeyWait() {
   uint16_t head = dos::PeekWord(dos::BiosDataSegment, 0x1A);
   uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
   if (head != tail) return;
+  if (script.eat && script.next == 0) TakeAllMemory();
   helper::TakeRecord(state);
   helper::AppendRecord(script.path, state);
   uint16_t next = tail == 0x3C ? 0x1E : static_cast<uint16_t>(tail + 2);
@@ -99,7 +128,7 @@ extern "C" void OnKeyWait() {
 
 extern "C" [[noreturn]] void ComMain() {
   if (!ReadScript()) {
-    helper::Say("usage: KEYFEED RECORDS KEYS (a file of at most 200 keystrokes, in hexadecimal)\r\n");
+    helper::Say("usage: KEYFEED RECORDS KEYS [EAT] (KEYS: a file of at most 200 keystrokes, in hexadecimal)\r\n");
     Exit(1);
   }
   helper::TakeRecord(state);
