@@ -51,6 +51,22 @@ wait_for() { e2e_wait_for "$@"; }
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 
+# expect_rows FIRST LINE...: rows FIRST, FIRST + 1, ... read the lines
+# (trailing blanks removed); each row that does not fails the test.
+expect_rows() {
+  local n=$1 line got
+  shift
+  for line in "$@"; do
+    got=$(row $n)
+    if [ "$got" != "$line" ]; then
+      echo "row $n: got      '$got'"
+      echo "row $n: expected '$line'"
+      status=1
+    fi
+    n=$((n + 1))
+  done
+}
+
 # Waits up to 5 s for row N to read exactly TEXT; false when it never does.
 row_becomes() {
   for _ in $(seq 50); do
