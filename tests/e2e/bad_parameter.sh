@@ -22,15 +22,7 @@ expected=(
   "             ╚═════════════════════════════════════════════════════╝"
 )
 status=0
-for i in "${!expected[@]}"; do
-  n=$((9 + i))
-  got=$(row $n)
-  if [ "$got" != "${expected[$i]}" ]; then
-    echo "row $n: got      '$got'"
-    echo "row $n: expected '${expected[$i]}'"
-    status=1
-  fi
-done
+expect_rows 9 "${expected[@]}"
 # Box in white on red, shadow in dark grey, in the VGA's shades as the
 # 256-colour palette has them.
 coloured=$(screen -e | sed -n 11p)

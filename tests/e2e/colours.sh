@@ -18,10 +18,16 @@ for case in "${cases[@]}"; do
   setting=${case%%|*} wanted=${case#*|}
   keys "clear; env $setting $tolkar //go; echo exit=\$?" Enter
   wait_for "$box"
-  coloured=$(screen -e | sed -n 11p)
-  for part in $wanted; do
-    case "$coloured" in *"$part"*) ;; *) fail "$setting: no $part in: $coloured" ;; esac
+  # The row may still be on its way when its text shows.
+  for _ in $(seq 50); do
+    coloured=$(screen -e | sed -n 11p) missing=
+    for part in $wanted; do
+      case "$coloured" in *"$part"*) ;; *) missing="$missing $part" ;; esac
+    done
+    [ -z "$missing" ] && break
+    sleep 0.1
   done
+  [ -z "$missing" ] || fail "$setting: no$missing in: $coloured"
   if [ "$setting" = NO_COLOR=1 ] && screen -e | grep -qE $'\033\\[(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38;|48;)'; then
     fail "NO_COLOR: colours on the screen: $(screen -e | grep -E $'\033\\[(3[0-7]|4[0-7]|38;|48;)' | head -1)"
   fi

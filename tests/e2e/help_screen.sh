@@ -36,15 +36,7 @@ status=0
 first=$(screen | grep -nF 'To start Tolkar, type:' | head -1 | cut -d: -f1)
 [ -n "$first" ] || { echo "the help text is not on the terminal"; screen; exit 1; }
 top=$((first - 2))  # the pane row of the program's row 1
-for i in "${!expected[@]}"; do
-  n=$((first + i))
-  got=$(row $n)
-  if [ "$got" != "${expected[$i]}" ]; then
-    echo "row $n: got      '$got'"
-    echo "row $n: expected '${expected[$i]}'"
-    status=1
-  fi
-done
+expect_rows "$first" "${expected[@]}"
 # The shell goes on in column 1 of the program's row 20.
 [ "$(row $((top + 19)))" = "exit=0" ] || { echo "exit=0 is not on the program's row 20"; screen; status=1; }
 screen | grep -qF "Do you want to print" && { echo "the question is still on the terminal"; status=1; }

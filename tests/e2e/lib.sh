@@ -51,6 +51,22 @@ wait_for() { e2e_wait_for "$@"; }
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 
+# expect_rows FIRST LINE...: rows FIRST, FIRST + 1, ... read the lines
+# (trailing blanks removed); each row that does not fails the test.
+expect_rows() {
+  local n=$1 line got
+  shift
+  for line in "$@"; do
+    got=$(row $n)
+    if [ "$got" != "$line" ]; then
+      echo "row $n: got      '$got'"
+      echo "row $n: expected '$line'"
+      status=1
+    fi
+    n=$((n + 1))
+  done
+}
+
 # Waits up to 5 s for row N to read exactly TEXT; false when it never does.
 row_becomes() {
   for _ in $(seq 50); do
@@ -127,17 +143,28 @@ cell_colours() {
 
 # Checks the colours of cells, each given as "what|text|offset|wanted": the
 # cell `offset` characters after where `text` first shows has the colours
-# `wanted` (as cell_colours gives them). The first argument names the case.
+# `wanted` (as cell_colours gives them), within 5 s (the screen may still be
+# on its way). The first argument names the case.
 check_cells() {
-  local label=$1 entry what text offset wanted got
+  local label=$1 entry what text offset wanted got problem place
   shift
-  for entry in "$@"; do
-    IFS='|' read -r what text offset wanted <<<"$entry"
-    set -- $(find_text "$text")
-    [ $# -eq 2 ] || { fail "$label: '$text' is not on the screen"; continue; }
-    got=$(cell_colours $(($1 + offset)) "$2")
-    [ "$got" = "$wanted" ] || fail "$label: $what is '$got', not '$wanted'"
+  local entries=("$@") problems=()
+  for _ in $(seq 50); do
+    problems=()
+    for entry in "${entries[@]}"; do
+      IFS='|' read -r what text offset wanted <<<"$entry"
+      read -r -a place <<<"$(find_text "$text")"
+      if [ ${#place[@]} -ne 2 ]; then
+        problems+=("$label: '$text' is not on the screen")
+        continue
+      fi
+      got=$(cell_colours $((place[0] + offset)) "${place[1]}")
+      [ "$got" = "$wanted" ] || problems+=("$label: $what is '$got', not '$wanted'")
+    done
+    [ ${#problems[@]} -eq 0 ] && return 0
+    sleep 0.1
   done
+  for problem in "${problems[@]}"; do fail "$problem"; done
 }
 
 # Writes a menu file: each argument is one line, ended by CR LF.

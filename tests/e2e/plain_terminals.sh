@@ -28,7 +28,11 @@ wait_for 'shown-before-start'
 keys "TERM=vt100 $tolkar //go; echo exit=\$?" Enter
 wait_for "$box"
 # The box leaves the (hidden) virtual cursor in the top left corner.
-cursor=$(t display -p -t "$e2e_pane" '#{cursor_x},#{cursor_y}')
+for _ in $(seq 50); do
+  cursor=$(t display -p -t "$e2e_pane" '#{cursor_x},#{cursor_y}')
+  [ "$cursor" = "0,0" ] && break
+  sleep 0.1
+done
 [ "$cursor" = "0,0" ] || fail "vt100: the cursor is at $cursor, not where the virtual cursor is (0,0)"
 keys Escape
 wait_for 'exit=0'

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# TOLKAR.COM in DOSBox started without a parameter: the question whether to
+# print the manual, answered No, then Yes with a manual to print; the help
+# screen follows and stays after the program; cell by cell as on the
+# virtual PC.
+set -u
+. "$(dirname "$0")/lib.sh"
+
+no=316E yes=1579
+status=0
+check_help() {  # the record after the program
+  [ "$(record_row "$1" 3)" = "   To start Tolkar, type:   tolkar /go   and press <Enter> while in the" ] \
+    || { echo "no help screen after the program: $(record_row "$1" 3)"; status=1; }
+}
+
+dos_run "" $no || exit 1
+replay_compare --end "" $no || status=1
+expect_exit_code_0 || status=1
+record_row 1 16 | grep -qF "Do you want to print Tolkar's Mini-Manual? (9 pages)   Yes   No" \
+  || { echo "no question on row 16: $(record_row 1 16)"; status=1; }
+check_help 2
+
+printf 'The manual.\r\n' > "$drive/MANUAL.DOC"
+dos_run "?" $yes || exit 1
+replay_compare --end "?" $yes || status=1
+expect_exit_code_0 || status=1
+check_help 2
+[ $status -eq 0 ] && echo "help path in DOSBox: the question, the printing and the help screen as on the virtual PC"
+exit $status
