@@ -18,7 +18,7 @@
 #include "host/terminal/logic/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
-#include "host/terminal/logic/utf8_text.h"
+#include "host/terminal/logic/linux_text.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
@@ -87,7 +87,7 @@ int Run(int argc, char** argv) {
   }
   vpc::VirtualPc machine(display.MachineDisplay());
   SetUpMachine(machine, argc, argv, home.Directory);
-  const term::Utf8TextCodec utf8Text;
+  const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
   term::PrintSpooler printer(term::SpoolerSettingsFromEnvironment());
   machine.PlugPrinter(&printer);
