@@ -32,45 +32,10 @@
 namespace {
 
 using fuzzing::Machine;
-using fuzzing::TextModel;
+using fuzzing::MenuModel;
 
 constexpr size_t MaxLoads = 40;
 constexpr uint16_t BlankCell = 0x0720;
-
-struct MenuModel {
-  std::vector<std::string> Text, Description;
-  int Count = 0;
-  size_t Widest = 0;
-  std::vector<std::vector<std::string>> Blocks;  // lines before the ending empty one
-};
-
-MenuModel ReadMenuModel(const std::string& bytes) {
-  MenuModel model;
-  TextModel text(bytes);
-  for (int i = 0;; ++i) {
-    std::string line = text.ReadLine(60);
-    size_t comma = line.find(',');
-    model.Text.push_back(line.substr(0, comma));
-    model.Description.push_back(comma == std::string::npos ? "" : line.substr(comma + 1));
-    model.Widest = std::max(model.Widest, model.Text.back().size());
-    if (model.Text.back().empty() || i == 19) {
-      model.Count = model.Text.back().empty() ? i - 1 : i;
-      break;
-    }
-  }
-  for (int item = 1; item <= model.Count; ++item) {
-    std::vector<std::string> block;
-    for (std::string line; !(line = text.ReadLine(80)).empty();) block.push_back(line);
-    model.Blocks.push_back(block);
-  }
-  return model;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
 
 std::string Str(rt::StrView text) { return std::string(text.Data(), text.Length()); }
 
@@ -94,7 +59,7 @@ struct Walk {
     std::optional<MenuModel> model;
     expected = Expected{Expected::FileError, path};
     if (file && !file->ReadFault) {
-      model = ReadMenuModel(file->Bytes);
+      model = fuzzing::ReadMenuModel(file->Bytes);
       expected.End = model->Count > menus::MaxMenuItems ? Expected::TooManyItems : Expected::Nothing;
     }
     menus::LoadMenu();
@@ -128,7 +93,7 @@ struct Walk {
       FUZZ_CHECK(Str(menus::Menu.BlockLine) == first);
       if (menus::IsSubmenuLine(menus::Menu.BlockLine)) {
         menus::MenuName name = menus::SubmenuName(menus::Menu.BlockLine);
-        FUZZ_CHECK(Str(name) == Upper(first.substr(1)).substr(0, 12));
+        FUZZ_CHECK(Str(name) == fuzzing::Upper(first.substr(1)).substr(0, 12));
         CloseMenuFile();
         if (level < menus::MaxMenus) {
           menus::Menu.MenuFileName[level + 1] = name;
@@ -149,9 +114,9 @@ struct Walk {
 
 void CheckTheEnd(const Walk& walk, Machine& machine, const fuzzing::ScriptedHost& host) {
   FUZZ_CHECK(walk.expected.End != Expected::Nothing);
-  FUZZ_CHECK(!host.Waits.empty() && host.Waits.size() <= 2);
+  FUZZ_CHECK(host.WaitCount() >= 1 && host.WaitCount() <= 2);
   FUZZ_CHECK(!machine.pc.Tones().empty() && !machine.pc.SpeakerSounding());
-  const fuzzing::Screen& box = host.Waits.back();
+  const fuzzing::Screen& box = host.LastWait();
   bool mono = vpc::IsMonochrome(machine.pc.DisplayKind());
   std::string line1 = walk.expected.End == Expected::FileError
                           ? "The file named '" + walk.expected.Path + "'"
@@ -164,9 +129,9 @@ void CheckTheEnd(const Walk& walk, Machine& machine, const fuzzing::ScriptedHost
     FUZZ_CHECK(box.Row(13).find("was not found or is damaged.  Press a key to continue.") !=
                std::string::npos);
 
-  bool saveFailed = host.Waits.size() == 2;
+  bool saveFailed = host.WaitCount() == 2;
   if (saveFailed) {
-    FUZZ_CHECK(host.Waits[0].Row(1).find("  Screen errscr not saved.  ") != std::string::npos);
+    FUZZ_CHECK(host.FirstWait().Row(1).find("  Screen errscr not saved.  ") != std::string::npos);
   } else {
     fuzzing::Screen end = fuzzing::ScreenOf(machine.pc);
     FUZZ_CHECK(std::all_of(end.Cells.begin(), end.Cells.end(),
@@ -183,15 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzing::Split(std::string(reinterpret_cast<const char*>(data) + 2, size - 2), "\n@@");
 
   Machine machine(static_cast<vpc::Display>(config & 3));
-  std::vector<std::string> names = {menus::TopMenuFile};
-  machine.WriteProgramFile(names[0], parts[0]);
-  for (size_t i = 1; i < parts.size(); ++i) {
-    size_t end = parts[i].find('\n');
-    std::string name = fuzzing::SafeFileName(parts[i].substr(0, end));
-    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
-    machine.WriteProgramFile(name, end == std::string::npos ? "" : parts[i].substr(end + 1));
-    names.push_back(name);
-  }
+  std::vector<std::string> names = fuzzing::WriteMenuFiles(machine, parts);
   if (config & 4) machine.pc.FailHeapAfter(parameter);
   // A backslash in front: only a file of exactly that name fails.
   if (config & 8) machine.pc.FailReadsOf("\\" + names[parameter % names.size()]);
@@ -207,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckTheEnd(walk, machine, host);
   } else {
     FUZZ_CHECK(walk.expected.End == Expected::Nothing);
-    FUZZ_CHECK(host.Waits.empty());
+    FUZZ_CHECK(host.WaitCount() == 0);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,10 +23,10 @@ bool Screen::Shows(const std::string& text) const {
   return false;
 }
 
-Screen ScreenOf(const vpc::VirtualPc& pc) {
+Screen ScreenOf(vpc::VirtualPc& pc) {
   Screen screen;
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) screen.Cells.push_back(pc.Cell(col, row));
+  screen.Cells.resize(80 * 25);
+  for (uint16_t index = 0; index < screen.Cells.size(); ++index) screen.Cells[index] = pc.ReadCell(index);
   return screen;
 }
 
@@ -33,10 +34,12 @@ ScriptedHost::ScriptedHost(std::vector<uint16_t> keys, uint16_t fallback, size_t
     : keys_(std::move(keys)), fallback_(fallback), maxWaits_(maxWaits) {}
 
 void ScriptedHost::WaitForKeystroke(vpc::VirtualPc& pc) {
-  if (Waits.size() >= maxWaits_) throw TooManyWaits{};
-  Waits.push_back(ScreenOf(pc));
-  size_t next = Waits.size() - 1;
-  pc.TypeKey(next < keys_.size() ? keys_[next] : fallback_);
+  if (waits_ >= maxWaits_) throw TooManyWaits{};
+  last_ = ScreenOf(pc);
+  if (waits_ == 0) first_ = last_;
+  lastKey_ = waits_ < keys_.size() ? keys_[waits_] : fallback_;
+  ++waits_;
+  pc.TypeKey(lastKey_);
 }
 
 void ScriptedHost::PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) {
@@ -95,6 +98,11 @@ std::string Machine::ReadHostFile(const std::filesystem::path& path) const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+uint8_t Machine::RunProgram(const std::string& commandTail) {
+  pc.SetCommandLine("C:\\TOLKAR\\TOLKAR.EXE", commandTail);
+  return vpc::RunOn(pc, shell::ProgramEntry);
+}
+
 std::optional<uint8_t> Machine::Run(const std::function<void()>& body) {
   runBody = &body;
   bodyReturned = false;
@@ -128,6 +136,21 @@ std::optional<Machine::FileBytes> Machine::ReadThroughDos(const std::string& dos
   return file;
 }
 
+std::vector<std::string> WriteMenuFiles(const Machine& machine, const std::vector<std::string>& parts) {
+  std::vector<std::string> names = {"TOLKAR.TXT"};
+  machine.WriteProgramFile(names[0], parts[0]);
+  for (size_t i = 1; i < parts.size(); ++i) {
+    size_t end = parts[i].find('\n');
+    std::string name = SafeFileName(parts[i].substr(0, end));
+    bool taken = false;
+    for (const std::string& written : names) taken = taken || Upper(written) == Upper(name);
+    if (name.empty() || taken) continue;
+    machine.WriteProgramFile(name, end == std::string::npos ? "" : parts[i].substr(end + 1));
+    names.push_back(name);
+  }
+  return names;
+}
+
 std::string SafeFileName(const std::string& name) {
   static const std::string refused = "\"*+,:;<=>?[]|/\\";
   std::string safe;
@@ -153,6 +176,46 @@ std::string TextModel::ReadLine(size_t capacity) {
     if (line.size() < capacity) line += ch;
   }
   return line;
+}
+
+MenuModel ReadMenuModel(const std::string& bytes) {
+  MenuModel model;
+  TextModel text(bytes);
+  for (int i = 0;; ++i) {
+    std::string line = text.ReadLine(60);
+    size_t comma = line.find(',');
+    model.Text.push_back(line.substr(0, comma));
+    model.Description.push_back(comma == std::string::npos ? "" : line.substr(comma + 1));
+    model.Widest = std::max(model.Widest, model.Text.back().size());
+    if (model.Text.back().empty() || i == 19) {
+      model.Count = model.Text.back().empty() ? i - 1 : i;
+      break;
+    }
+  }
+  for (int item = 1; item <= model.Count; ++item) {
+    std::vector<std::string> block;
+    for (std::string line; !(line = text.ReadLine(80)).empty();) block.push_back(line);
+    model.Blocks.push_back(block);
+  }
+  return model;
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
+uint16_t KeystrokeOfByte(uint8_t byte) {
+  namespace keys = vpc::keys;
+  static const uint16_t named[32] = {
+      keys::Enter, keys::Esc,      keys::Down,      keys::Up,        keys::Enter,   keys::Down,
+      keys::Esc,   keys::Left,     keys::Right,     keys::Home,      keys::End,     keys::PgUp,
+      keys::PgDn,  keys::Tab,      keys::ShiftTab,  keys::Backspace, keys::Space,   keys::Ins,
+      keys::Del,   keys::F(1),     keys::F(10),     keys::F(11),     keys::AltF10,  keys::CtrlLeft,
+      keys::CtrlRight, keys::CtrlHome, keys::CtrlEnd, keys::Char(1, 0x1E), keys::Alt('x'),
+      keys::Alt('b'), keys::Extended(0), keys::Char(0xFF)};
+  return byte < 0x20 ? named[byte] : keys::ForChar(byte);
 }
 
 std::vector<std::string> Split(const std::string& bytes, const std::string& separator) {

@@ -22,7 +22,7 @@ struct Screen {
   std::string Row(int row) const;
   bool Shows(const std::string& text) const;
 };
-Screen ScreenOf(const vpc::VirtualPc& pc);
+Screen ScreenOf(vpc::VirtualPc& pc);
 
 // Thrown when the program waits for more keystrokes than a run may take:
 // a program that never ends.
@@ -37,12 +37,20 @@ class ScriptedHost : public vpc::Host {
   void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override;
   void Poll(vpc::VirtualPc&) override {}
 
-  std::vector<Screen> Waits;  // the screen at each wait
+  // The waits so far, and the screen at the first and at the last of them.
+  size_t WaitCount() const { return waits_; }
+  const Screen& FirstWait() const { return first_; }
+  const Screen& LastWait() const { return last_; }
+  // The keystroke typed at the last wait (0 before the first).
+  uint16_t LastKey() const { return lastKey_; }
 
  private:
   std::vector<uint16_t> keys_;
   uint16_t fallback_;
   size_t maxWaits_;
+  size_t waits_ = 0;
+  Screen first_, last_;
+  uint16_t lastKey_ = 0;
 };
 
 // A fresh virtual PC whose drive C: is a scratch directory of the process
@@ -57,6 +65,8 @@ class Machine {
   void WriteProgramFile(const std::string& name, const std::string& bytes) const;
   std::string ReadHostFile(const std::filesystem::path& path) const;
 
+  // Runs the whole program with this command tail; returns the exit code.
+  uint8_t RunProgram(const std::string& commandTail);
   // Runs `body` after the program's start-up (as the program's main line
   // has it before it dispatches): the exit code when the program ended,
   // nullopt when the body returned.
@@ -77,6 +87,11 @@ class Machine {
   std::filesystem::path programDir_;
 };
 
+// Writes TOLKAR.TXT (parts[0]) and the further files of the input, each
+// part "<name>\n<bytes>", into the program directory; returns the names
+// written, TOLKAR.TXT first.
+std::vector<std::string> WriteMenuFiles(const Machine& machine, const std::vector<std::string>& parts);
+
 // File names for the scratch directory: the bytes that a DOS name and a
 // host name may both hold, cut to 12; empty when none is left.
 std::string SafeFileName(const std::string& name);
@@ -95,6 +110,24 @@ class TextModel {
   std::string text_;
   size_t pos_ = 0;
 };
+
+// The reference reading of a menu file: title, items and descriptions as
+// split at the first comma, the item count (-1 for an empty title line),
+// the widest text and every item's command block.
+struct MenuModel {
+  std::vector<std::string> Text, Description;  // entry 0: the title
+  int Count = 0;
+  size_t Widest = 0;
+  std::vector<std::vector<std::string>> Blocks;  // lines before the ending empty one
+};
+MenuModel ReadMenuModel(const std::string& bytes);
+
+// Capitals for a to z only.
+std::string Upper(std::string text);
+
+// A keystroke for each input byte: below 20h one of the keys the menus
+// know (Enter, Esc, the arrows...) or do not know; otherwise the character.
+uint16_t KeystrokeOfByte(uint8_t byte);
 
 // Splits input bytes at a separator.
 std::vector<std::string> Split(const std::string& bytes, const std::string& separator);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/terminal/logic/command_interpreter.h"
-#include "host/terminal/logic/utf8_text.h"
+#include "host/terminal/logic/linux_text.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace {
@@ -142,7 +142,7 @@ class InterpretTest : public ::testing::Test {
   term::Interpretation Interpret(const std::string& line) { return term::Interpret(machine, line, {programDir, "C:\\MENUS"}); }
 
   fs::path root, programDir;
-  term::Utf8TextCodec codec;
+  term::LinuxTextCodec codec;
   vpc::VirtualPc machine;
 };
 

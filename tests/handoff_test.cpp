@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/terminal/logic/command_interpreter.h"
-#include "host/terminal/logic/utf8_text.h"
+#include "host/terminal/logic/linux_text.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -35,7 +35,7 @@ class HandOffTest : public ProgramTest {
     return {0, 0};
   }
 
-  term::Utf8TextCodec codec;
+  term::LinuxTextCodec codec;
 };
 
 const std::string Utf8Menu =
@@ -77,6 +77,19 @@ TEST_F(HandOffTest, ACodePage437MenuRunsItsBytesAsTheyAre) {
   EXPECT_NE(Find("Caf\x82").second, 0);
   ASSERT_TRUE(run.Run);
   EXPECT_EQ(run.Run->Lines, std::vector<std::string>{"echo caf\x82"});
+}
+
+TEST_F(HandOffTest, AMenuWithUnixLineEndsReadsLineByLine) {
+  WriteProgramFile("TOLKAR.TXT", "Main Menu\nFiles,List them\nDisk\n\nls -l\nls -a\n\ndf -h\n");
+  term::Interpretation run = RunAndInterpret({vpc::keys::Down, vpc::keys::Up, vpc::keys::Enter});
+  ASSERT_FALSE(Waits().empty());
+  EXPECT_NE(Find(" Main Menu ").second, 0);
+  EXPECT_NE(Find("Files").second, 0);
+  EXPECT_NE(Find("List them").second, 0);
+  EXPECT_NE(Find("Disk").second, 0);
+  ASSERT_TRUE(run.Run) << run.Problem;
+  EXPECT_EQ(run.Run->Lines, (std::vector<std::string>{"ls -l", "ls -a"}));
+  EXPECT_EQ(ReadProgramFile("TOLKAR$$.BAT"), "ls -l\r\nls -a\r\n");
 }
 
 TEST_F(HandOffTest, EscOnTheTopMenuRunsNothingAndAnEmptyBlockRunsNoLines) {

@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "host/terminal/logic/utf8_text.h"
+#include "host/terminal/logic/linux_text.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Utf8TextCodec, ReadsUtf8AsCodePage437AndLeavesOtherTextAlone) {
+TEST(LinuxTextCodec, ReadsUtf8AsCodePage437AndLeavesOtherTextAlone) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -35,8 +35,12 @@ TEST(Utf8TextCodec, ReadsUtf8AsCodePage437AndLeavesOtherTextAlone) {
       {"surrogate", "\xED\xA0\x80", std::nullopt},
       {"past U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
       {"lone continuation byte", "\xC3\xA9\xA9", std::nullopt},
+      {"Unix line ends", "Main Menu\nls -l\n\nx", "Main Menu\r\nls -l\r\n\r\nx"},
+      {"Unix line ends and UTF-8", "Caf\xC3\xA9\n", "Caf\x82\r\n"},
+      {"Unix line ends, code page 437", "Caf\x82\n", "Caf\x82\r\n"},
+      {"DOS line ends keep a lone line feed", "a\r\nb\nc", std::nullopt},
   };
-  term::Utf8TextCodec codec;
+  term::LinuxTextCodec codec;
   for (const Case& c : cases) {
     std::optional<vpc::DecodedText> decoded = codec.Decode(c.bytes);
     ASSERT_EQ(decoded.has_value(), c.text.has_value()) << c.name;
@@ -47,10 +51,14 @@ TEST(Utf8TextCodec, ReadsUtf8AsCodePage437AndLeavesOtherTextAlone) {
   }
 }
 
-TEST(Utf8TextCodec, EachByteReadLeadsBackToItsCharacter) {
-  std::optional<vpc::DecodedText> decoded = term::Utf8TextCodec().Decode("\xEF\xBB\xBF" "a\xC3\xA9\xE6\x97\xA5z");
+TEST(LinuxTextCodec, EachByteReadLeadsBackToItsCharacter) {
+  std::optional<vpc::DecodedText> decoded = term::LinuxTextCodec().Decode("\xEF\xBB\xBF" "a\xC3\xA9\xE6\x97\xA5z");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->SourceStart, (std::vector<size_t>{3, 4, 6, 9, 10}));
+  // An added carriage return stands for none of the file's bytes.
+  decoded = term::LinuxTextCodec().Decode("\xC3\xA9\nb");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->SourceStart, (std::vector<size_t>{0, 2, 2, 3, 4}));
 }
 
 // Drive C: on a fresh host directory, the codec in place.
@@ -100,7 +108,7 @@ class HostTextTest : public ::testing::Test {
   }
 
   fs::path root;
-  term::Utf8TextCodec codec;
+  term::LinuxTextCodec codec;
   vpc::VirtualPc machine;
 };
 

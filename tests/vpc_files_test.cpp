@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/vpc/virtual_pc.h"
 
@@ -356,6 +357,47 @@ TEST_F(VpcFilesTest, ReadFaultsHitOnlyTheNamedFile) {
   EXPECT_EQ(ReadAll("C:\\ROOT.TXT"), "root");
   machine.ClearFaults();
   EXPECT_EQ(ReadAll("C:\\UTIL\\TOLKAR.TXT"), "menu");
+}
+
+// One file operation fails in turn: the one after as many as asked for,
+// once; a failing write writes nothing, a failing close still closes.
+TEST_F(VpcFilesTest, TheFileOperationAfterACountFailsOnce) {
+  struct Case {
+    uint64_t After;
+    std::vector<uint16_t> Results;  // create, write, close, open, read
+    std::string OnDisk;
+  };
+  const uint16_t fault = pc::DosWriteFault;
+  const std::vector<Case> cases = {
+      {0, {fault, pc::DosInvalidHandle, pc::DosInvalidHandle, pc::DosFileNotFound, pc::DosInvalidHandle}, ""},
+      {1, {0, fault, 0, 0, 0}, ""},
+      {2, {0, 0, fault, 0, 0}, "data"},
+      {4, {0, 0, 0, 0, fault}, "data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("after " + std::to_string(c.After));
+    fs::remove(root / "d" / "OPS.TXT");
+    const uint64_t before = machine.FileOperations();
+    machine.FailFileOperationAfter(c.After, fault);
+    uint16_t handle = 99, done = 0;
+    std::vector<uint16_t> results;
+    results.push_back(machine.CreateFile("D:\\OPS.TXT", handle));
+    results.push_back(machine.WriteFile(handle, "data", 4, done));
+    results.push_back(machine.CloseFile(handle));
+    results.push_back(machine.OpenFile("D:\\OPS.TXT", pc::OpenForReading, handle));
+    char buffer[8];
+    results.push_back(machine.ReadFile(handle, buffer, 8, done));
+    machine.CloseFile(handle);
+    EXPECT_EQ(results, c.Results);
+    EXPECT_EQ(machine.FileOperations() - before, 6u);
+    EXPECT_EQ(fs::exists(root / "d" / "OPS.TXT") ? Slurp(root / "d" / "OPS.TXT") : "", c.OnDisk);
+    machine.ClearFaults();
+  }
+  // The closed handle of the failing close is free again.
+  uint16_t handle = 0;
+  ASSERT_EQ(machine.OpenFile("D:\\OPS.TXT", pc::OpenForReading, handle), 0);
+  EXPECT_EQ(machine.CloseFile(handle), 0);
+  EXPECT_EQ(machine.CloseFile(handle), pc::DosInvalidHandle);
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ TEST(VpcVideo, CellsCursorAndBlinkingAreSeenAndCounted) {
   EXPECT_EQ(machine.AttrAt(3, 2), 0x4F);
   EXPECT_EQ(machine.ReadCell(82), 0x4F41);
   EXPECT_EQ(machine.Text(2, 2, 3), " A ");
-  machine.WriteCell(2000, 0x1111);  // past the screen: ignored
+  EXPECT_EQ(machine.StrayCellWrites(), 0u);
+  machine.WriteCell(2000, 0x1111);  // past the screen: ignored, and counted
   EXPECT_EQ(machine.ReadCell(2000), 0);
+  EXPECT_EQ(machine.StrayCellWrites(), 1u);
 
   machine.SetCursorPosition(0x1804);  // row 25, column 5
   EXPECT_EQ(machine.CursorRow(), 25);
@@ -117,6 +119,15 @@ TEST(VpcSpeaker, TonesAreLoggedInVirtualTime) {
   EXPECT_EQ(machine.Tones()[1].EndMs, 175u);
   EXPECT_EQ(machine.Tones()[2].EndMs, 0u);
   EXPECT_TRUE(machine.SpeakerSounding());
+
+  machine.ForgetTones();  // the tone still sounding stays
+  machine.Delay(10);
+  machine.SpeakerOff();
+  ASSERT_EQ(machine.Tones().size(), 1u);
+  EXPECT_EQ(machine.Tones()[0].Hertz, 220);
+  EXPECT_EQ(machine.Tones()[0].EndMs, 185u);
+  machine.ForgetTones();
+  EXPECT_TRUE(machine.Tones().empty());
 }
 
 // The front end hears of each sound once: a change of pitch while the
@@ -259,6 +270,7 @@ TEST(VpcCellBlocks, BlocksStartAsZeroMoveCellsAndCountAsHeapRequests) {
   EXPECT_EQ(machine.Cell(79, 25), 0);  // block cell 1, never written
   EXPECT_EQ(machine.Cell(80, 25), 0x3F43);
   EXPECT_EQ(machine.Cell(1, 1), 0x1F41);
+  EXPECT_EQ(machine.StrayCellWrites(), 1u);  // the restore that ran past the screen
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "host/terminal/logic/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
-#include "host/terminal/logic/utf8_text.h"
+#include "host/terminal/logic/linux_text.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
@@ -87,10 +87,10 @@ int Run(int argc, char** argv) {
   }
   vpc::VirtualPc machine(display.MachineDisplay());
   SetUpMachine(machine, argc, argv, home.Directory);
-  const term::Utf8TextCodec utf8Text;
+  const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
-  term::PrintSpooler printer(term::SpoolerSettingsFromEnvironment());
-  machine.PlugPrinter(&printer);
+  std::optional<term::PrintSpooler> printer(std::in_place, term::SpoolerSettingsFromEnvironment());
+  machine.PlugPrinter(&*printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
@@ -99,6 +99,9 @@ int Run(int argc, char** argv) {
   machine.SetHost(&host);
   uint8_t exitCode = vpc::RunOn(machine, shell::ProgramEntry);
   machine.SetHost(nullptr);
+  // The print run ends with the program, before a shell may take its place.
+  machine.PlugPrinter(nullptr);
+  printer.reset();
 
   // A program that left the screen as it found it leaves the terminal as
   // it was; otherwise the terminal keeps what the program left. A terminal

@@ -334,25 +334,42 @@ uint16_t VirtualPc::CurrentDirectory(uint8_t drive, char* buffer) {
 
 // --- File handles.
 
+bool VirtualPc::State::FileOperationFails(uint16_t& error) {
+  ++fileOperations;
+  if (!fileOperationsLeft) return false;
+  if (*fileOperationsLeft > 0) {
+    --*fileOperationsLeft;
+    return false;
+  }
+  fileOperationsLeft.reset();
+  error = fileOperationError;
+  return true;
+}
+
 uint16_t VirtualPc::CreateFile(const char* path, uint16_t& handle) {
+  if (uint16_t error = 0; state_->FileOperationFails(error)) return error;
   return OpenHandle(*state_, path, true, pc::OpenForReadWrite, handle);
 }
 
 uint16_t VirtualPc::OpenFile(const char* path, uint8_t mode, uint16_t& handle) {
+  if (uint16_t error = 0; state_->FileOperationFails(error)) return error;
   uint8_t access = mode & 0x07;  // the sharing bits do not matter on this machine
   if (access > pc::OpenForReadWrite) return DosInvalidAccess;
   return OpenHandle(*state_, path, false, access, handle);
 }
 
 uint16_t VirtualPc::CloseFile(uint16_t handle) {
+  uint16_t error = 0;
+  bool fails = state_->FileOperationFails(error);
   auto* file = FileOf(*state_, handle);
   if (!file) return pc::DosInvalidHandle;
   file->reset();
-  return 0;
+  return fails ? error : 0;
 }
 
 uint16_t VirtualPc::ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  if (uint16_t error = 0; state_->FileOperationFails(error)) return error;
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   DosFile& file = **slot;
@@ -379,6 +396,7 @@ uint16_t VirtualPc::ReadFile(uint16_t handle, void* buffer, uint16_t count, uint
 
 uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  if (uint16_t error = 0; state_->FileOperationFails(error)) return error;
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   DosFile& file = **slot;
@@ -450,7 +468,15 @@ void VirtualPc::FailWritesAfter(uint64_t bytes) { state_->writeBudget = bytes; }
 
 void VirtualPc::FailReadsOf(const std::string& fileName) { state_->failingReadName = fileName; }
 
+void VirtualPc::FailFileOperationAfter(uint64_t operations, uint16_t error) {
+  state_->fileOperationsLeft = operations;
+  state_->fileOperationError = error;
+}
+
+uint64_t VirtualPc::FileOperations() const { return state_->fileOperations; }
+
 void VirtualPc::ClearFaults() {
+  state_->fileOperationsLeft.reset();
   state_->writeBudget.reset();
   state_->failingReadName.reset();
   state_->heapWatch.allowed.reset();

@@ -86,6 +86,7 @@ struct VirtualPc::State {
   std::array<uint16_t, ScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
+  uint64_t strayCellWrites = 0;
   // Cell blocks by number.
   std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
   uint16_t lastCellBlock = 0;
@@ -128,6 +129,12 @@ struct VirtualPc::State {
   std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
   std::optional<std::string> failingReadName;
   heap::Watch heapWatch;
+  uint64_t fileOperations = 0;                 // create, open, close, read, write
+  std::optional<uint64_t> fileOperationsLeft;  // before the one that fails
+  uint16_t fileOperationError = 0;
+
+  // Counts a file operation; true (with the error) for the one that fails.
+  bool FileOperationFails(uint16_t& error);
 
   // Host text (host_text.cpp).
   const TextCodec* codec = nullptr;

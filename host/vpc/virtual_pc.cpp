@@ -159,7 +159,10 @@ uint16_t VirtualPc::ReadCell(uint16_t index) {
 }
 
 void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
-  if (index >= ScreenCells) return;
+  if (index >= ScreenCells) {
+    ++state_->strayCellWrites;
+    return;
+  }
   state_->cells[index] = cell;
   ++state_->generation;
 }
@@ -183,6 +186,8 @@ void VirtualPc::ReleaseCellBlock(uint16_t block) { state_->cellBlocks.erase(bloc
 
 size_t VirtualPc::CellBlocksHeld() const { return state_->cellBlocks.size(); }
 
+uint64_t VirtualPc::StrayCellWrites() const { return state_->strayCellWrites; }
+
 void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
                           uint16_t count) {
   auto found = state_->cellBlocks.find(block);
@@ -197,6 +202,7 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   auto found = state_->cellBlocks.find(block);
   if (found == state_->cellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
+  if (screenIndex + count > ScreenCells) ++state_->strayCellWrites;
   for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < ScreenCells;
        ++i)
     state_->cells[screenIndex + i] = cells[blockIndex + i];
@@ -315,6 +321,13 @@ void VirtualPc::SpeakerOff() {
 }
 
 const std::vector<ToneRecord>& VirtualPc::Tones() const { return state_->tones; }
+
+void VirtualPc::ForgetTones() {
+  // A tone still sounding stays on record: SpeakerOff ends it.
+  ToneRecord last = state_->sounding ? state_->tones.back() : ToneRecord{};
+  std::vector<ToneRecord>().swap(state_->tones);
+  if (state_->sounding) state_->tones.push_back(last);
+}
 
 bool VirtualPc::SpeakerSounding() const { return state_->sounding; }
 

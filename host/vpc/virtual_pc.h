@@ -128,6 +128,8 @@ class VirtualPc : public pc::Machine {
   void AdvanceClock(uint64_t milliseconds);  // feeds scheduled keys that fall due
   void SetTimeOfDay(pc::TimeOfDay time);
   const std::vector<ToneRecord>& Tones() const;
+  // Forgets the tones sounded so far (a long run's log would grow).
+  void ForgetTones();
   bool SpeakerSounding() const;
   // How often the program calibrated its delay loop (a no-op here: the
   // virtual clock is exact).
@@ -175,6 +177,11 @@ class VirtualPc : public pc::Machine {
   // (while this machine is bound): `failures` of them, then requests succeed
   // again.
   void FailHeapAfter(uint64_t requests, uint64_t failures = UINT64_MAX);
+  // The file operation (create, open, close, read or write of a handle)
+  // after this many more fails once with `error`; a failing close still
+  // closes the handle, a failing write writes nothing.
+  void FailFileOperationAfter(uint64_t operations, uint16_t error);
+  uint64_t FileOperations() const;
   // Cell block requests fail from now on, as when DOS has no memory left
   // for blocks; the program's own heap is not touched.
   void RefuseCellBlocks();
@@ -182,6 +189,9 @@ class VirtualPc : public pc::Machine {
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.
   size_t CellBlocksHeld() const;
+  // Writes to video memory past the 80 x 25 page (a write or a restored
+  // cell block): the program wrote where no cell of its screen is.
+  uint64_t StrayCellWrites() const;
 
   // --- The program's end.
   std::optional<uint8_t> ExitCode() const;

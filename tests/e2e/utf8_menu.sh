@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Menu files in a real terminal: a UTF-8 file shows é as one cell, so its
 # items line up and its hot letters work, and its command with 日本 runs
-# with those bytes; a code page 437 file from DOS shows as it did there.
+# with those bytes; a code page 437 file from DOS shows as it did there; a
+# file with Unix line ends, as Linux editors write it, reads line by line.
 set -u
 tolkar=${1:?usage: utf8_menu.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
-mkdir -p "$e2e_scratch/utf8" "$e2e_scratch/dos"
+mkdir -p "$e2e_scratch/utf8" "$e2e_scratch/dos" "$e2e_scratch/unix"
 e2e_menu "$e2e_scratch/utf8/TOLKAR.TXT" 'Menü' 'Plain,An ASCII item' 'Café crème,Un café' 'Übersicht,Overview' '' \
   'echo plain' '' 'mkdir -p 日本/café && cd 日本/café && pwd && echo "ran-$((6*7))"' '' 'echo overview'
 printf 'Men\x81 DOS\r\nCaf\x82 DOS,\xC4\xC4 from code page 437\r\n\r\necho dos\r\n' >"$e2e_scratch/dos/TOLKAR.TXT"
+printf 'Unix Menü\nFirst,From a file with Unix line ends\nSecond\n\necho first\n\necho second-ran\n' \
+  >"$e2e_scratch/unix/TOLKAR.TXT"
 
 e2e_start 90 30 "SHELL=/bin/bash" "LANG=C.UTF-8"
 keys "cd '$e2e_scratch'; clear; TOLKAR_DIR=utf8 '$tolkar' /go; echo exit=\$?" Enter
@@ -36,5 +39,13 @@ screen | grep -qF '── from code page 437' || fail "the code page 437 descrip
 keys Enter
 wait_for 'exit=0'
 screen | grep -qxF dos || fail "the code page 437 item did not run"
-[ $status -eq 0 ] && echo "menu files: UTF-8 and code page 437 shown and run"
+
+keys "clear; TOLKAR_DIR=unix '$tolkar' /go; echo exit=\$?" Enter
+wait_for 'Select with'
+wait_for '═ Unix Menü ═'
+wait_for 'From a file with Unix line ends'
+keys Down Enter
+wait_for 'exit=0'
+screen | grep -qxF second-ran || fail "the second item of the Unix file did not run"
+[ $status -eq 0 ] && echo "menu files: UTF-8, code page 437 and Unix line ends shown and run"
 exit $status

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/terminal/logic/utf8_text.h"
+#include "host/terminal/logic/linux_text.h"
 #include "host/vpc/virtual_pc.h"
 #include "shell/program.h"
 #include "tools/picture/screen_picture.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
 
   // The menu directory is drive C:'s root, the program's own directory.
   vpc::VirtualPc machine(vpc::Display::ColourVga);
-  term::Utf8TextCodec utf8Text;
+  term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
   machine.MapDrive('C', argv[1]);
   machine.SetCurrentDrive('C');
