@@ -11,9 +11,9 @@
 //
 // Reading is checked against an independent model of the line rules and
 // of the result codes (a pending result stops every operation until it is
-// taken). Writing: the file always holds a beginning of what was written,
-// all of it unless a failure was reported, and a failure is reported
-// whenever part of it is missing.
+// taken). Writing: the file holds all that was written unless a failure
+// was reported; with a full disk it always holds a beginning of it, and a
+// failure is reported whenever part of it is missing.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -186,10 +186,15 @@ void WritePhase(Machine& machine, const std::vector<std::string>& writes, const 
   take();
   FUZZ_CHECK(!file.IsOpen());
   std::string onDisk = machine.ReadHostFile(machine.HostProgramDir() / OutputName);
-  FUZZ_CHECK(written.compare(0, onDisk.size(), onDisk) == 0);
   // Never short without a word; a failing close may fail a complete file.
   if (!failureReported) FUZZ_CHECK(onDisk == written);
-  if (!faults.OperationsLeft) FUZZ_CHECK(failureReported == (onDisk.size() < written.size()));
+  // A full disk stays full: what is there is a beginning, short exactly
+  // when a failure was reported. (After one failing write that the caller
+  // has taken, later writes may well succeed, as on DOS.)
+  if (!faults.OperationsLeft) {
+    FUZZ_CHECK(written.compare(0, onDisk.size(), onDisk) == 0);
+    FUZZ_CHECK(failureReported == (onDisk.size() < written.size()));
+  }
 }
 
 }  // namespace
