@@ -14,6 +14,8 @@ class TerminfoCodes : public TerminalCodes {
   explicit TerminfoCodes(bool directColour);
 
   std::string Style(const CellStyle& style) const override;
+  std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override;
+  std::string Repeat(const std::string& glyph, int count) const override;
   std::string MoveTo(int column, int row) const override;
   std::string ClearScreen() const override { return clear_; }
   std::string ClearToEndOfLine() const override { return clearToEnd_; }
@@ -34,10 +36,13 @@ class TerminfoCodes : public TerminalCodes {
 
  private:
   std::string Colour(const TerminalColour& colour, bool foreground) const;
+  // The attributes of `style` that `from` lacks, and the colours that
+  // differ (none may go back to the terminal's own).
+  std::string Added(const CellStyle& from, const CellStyle& style) const;
 
   bool directColour_;
   std::string cursorAddress_, setForeground_, setBackground_, parmUp_, parmRight_;
-  std::string defaults_, bold_, blink_, underline_, reverse_;
+  std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_, repeat_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
   std::string hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_, leaveAlternateScreen_;
 };
