@@ -155,7 +155,7 @@ TEST_F(MonochromeHelpTest, TheQuestionAndTheHelpInMonochrome) {
   ExpectHelpScreen(0x0F, 0x07);
 }
 
-TEST_F(HelpTest, TheShippedManualPrintsToEightToTenPages) {
+TEST_F(HelpTest, TheShippedManualPrintsToTheNinePagesTheQuestionNames) {
   const std::string manual = ShippedManual();
   ASSERT_FALSE(manual.empty());
   // Plain text of at most 80 columns with CR LF line ends.
@@ -173,8 +173,7 @@ TEST_F(HelpTest, TheShippedManualPrintsToEightToTenPages) {
   const std::string& out = machine.PrinterOutput();
   size_t pages = 0;
   for (size_t at = 0; (at = out.find("\f\r", at)) != std::string::npos; at += 2) ++pages;
-  EXPECT_GE(pages, 8u);
-  EXPECT_LE(pages, 10u);
+  EXPECT_EQ(pages, 9u) << "the question says the manual has 9 pages";
   EXPECT_EQ(out.substr(out.size() - 2), "\f\r");
 }
 

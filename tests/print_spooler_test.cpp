@@ -100,6 +100,28 @@ TEST_F(PrintSpoolerTest, OnePrintRunIsOneJob) {
   EXPECT_EQ(Read("out"), "ab|end\nc|end\n");
 }
 
+TEST_F(PrintSpoolerTest, ACommandThatFallsBehindIsABusyPrinterNotABlockedWrite) {
+  std::string sent;
+  bool seenBusy = false;
+  {
+    PrintSpooler spooler(Command("sleep 1; cat > '" + Path("out") + "'"));
+    const std::string line(126, 'x');
+    auto start = std::chrono::steady_clock::now();
+    while (sent.size() < 200000 && std::chrono::steady_clock::now() - start < 20s) {
+      if (!spooler.Ready()) {
+        seenBusy = true;
+        continue;
+      }
+      auto before = std::chrono::steady_clock::now();
+      ASSERT_EQ(Print(spooler, line + "\r\n"), 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms) << "a write blocked";
+      sent += line + "\r\n";
+    }
+  }
+  EXPECT_TRUE(seenBusy);
+  EXPECT_EQ(Read("out"), sent) << "one job, every byte once";
+}
+
 TEST_F(PrintSpoolerTest, ACommandThatStopsTakingTheBytesIsAWriteFault) {
   for (const std::string command : {"exit 3", "head -c 2 >/dev/null", "no-such-command-here"}) {
     SCOPED_TRACE(command);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "host/terminal/curses_display.h"
+#ifdef TOLKAR_FAULT_INJECTION
+#include "host/terminal/fault_injection.h"
+#endif
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
 #include "host/terminal/logic/print_spooler.h"
@@ -97,8 +100,14 @@ int Run(int argc, char** argv) {
   input.Open();
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
+#ifdef TOLKAR_FAULT_INJECTION
+  term::InjectFaults(machine);
+#endif
   uint8_t exitCode = vpc::RunOn(machine, shell::ProgramEntry);
   machine.SetHost(nullptr);
+#ifdef TOLKAR_FAULT_INJECTION
+  term::ReportFaults(machine);
+#endif
   // The print run ends with the program, before a shell may take its place.
   machine.PlugPrinter(nullptr);
   printer.reset();

@@ -27,6 +27,8 @@ constexpr int LpstatTimeoutMs = 3000;
 // An off-line answer takes this long, so that a program polling the status
 // in a loop does not keep the host's processor busy.
 constexpr std::chrono::milliseconds OffLineAnswerTime{10};
+// How long a busy answer may wait for the command to take more input.
+constexpr std::chrono::milliseconds BusyAnswerTime{10};
 // How long the end of the program waits for the print commands to finish.
 constexpr std::chrono::seconds FinishWait{10};
 
@@ -196,7 +198,17 @@ PrintSpooler::~PrintSpooler() {
 bool PrintSpooler::Ready() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (input_ >= 0 || !settings_.printCommand.empty() || LpAvailable()) return true;
+    if (input_ >= 0) {
+      // A command that does not take its input as fast as it comes is a
+      // busy printer: the program waits in its printer-wait window, where
+      // Esc cancels, instead of blocking in a write. A reader that has gone
+      // counts as ready, so that the next write reports the fault.
+      pollfd room{input_, POLLOUT, 0};
+      if (::poll(&room, 1, static_cast<int>(BusyAnswerTime.count())) != 0) return true;
+      lastOutput_ = Clock::now();  // the run is waiting, not idle
+      return false;
+    }
+    if (!settings_.printCommand.empty() || LpAvailable()) return true;
   }
   std::this_thread::sleep_for(OffLineAnswerTime);
   return false;

@@ -7,7 +7,8 @@
 //
 // With no print command at hand (no lp on the PATH, or no destination for
 // it, and no TOLKAR_PRINT_COMMAND) the printer answers as an off-line PC
-// printer does: its status says not ready. A command that cannot be started
+// printer does: its status says not ready. So does a command that has not
+// yet taken the bytes already sent (a full pipe), as a busy printer. A command that cannot be started
 // or stops taking the bytes gives the device write fault.
 #pragma once
 

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Short of memory in a real terminal: a run that opens a submenu, goes back
+# and leaves, once with every heap request from the first on failing, once
+# from the second on, and so on past the run's last request (the test build
+# of the program, tolkar_faults, takes the count from its environment).
+# Every run ends with exit status 0 and gives the terminal back as it found
+# it: line editing and echo on, the cursor shown, the shell's own screen.
+set -u
+tolkar=${1:?usage: heap_faults.sh path/to/tolkar}
+. "$(dirname "$0")/lib.sh"
+faults=${TOLKAR_BUILD_DIR:?}/tolkar_faults
+[ -x "$faults" ] || { echo "no $faults"; exit 1; }
+
+mkdir -p "$e2e_scratch/menus"
+e2e_menu "$e2e_scratch/menus/TOLKAR.TXT" 'Short Of Memory' 'Sub,Opens a submenu' 'Other' '' '^sub.txt' '' 'echo other'
+e2e_menu "$e2e_scratch/menus/SUB.TXT" 'The Submenu' 'Inside,A submenu item' '' 'echo inside'
+
+e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
+# One run: into the submenu, back, out; Esc again until the program ends
+# (short of memory the way may take other keys). Then the terminal's state.
+run() {
+  local state="\$(stty -a | grep -o -- '-icanon\|-echo ' | tr -d '\n')"
+  keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests $faults /go; echo \"exit=\$? ${state}end\"" Enter
+  sleep 0.2
+  keys Enter
+  sleep 0.2
+  keys Escape
+  sleep 0.2
+  for _ in $(seq 10); do
+    screen | grep -q 'end$' && break
+    keys Escape
+    sleep 0.2
+  done
+  wait_for 'end'
+  screen | grep -qx 'exit=0 end' || fail "heap failing after $1 requests: $(screen | grep 'end$')"
+  [ "$(t display-message -p -t "$e2e_pane" '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
+    || fail "heap failing after $1 requests: the terminal's own screen or its cursor did not come back"
+}
+
+run 1000000  # no failure: how many requests the run makes
+requests=$(cat "$e2e_scratch/requests")
+[ "$requests" -gt 0 ] || fail "the run made no heap request"
+for after in $(seq 0 "$requests"); do run "$after"; done
+
+[ $status -eq 0 ] && echo "short of memory after each of $requests requests: exit 0, the terminal given back"
+exit $status
