@@ -124,7 +124,24 @@ std::string TerminfoCodes::Added(const CellStyle& from, const CellStyle& style) 
   return out;
 }
 
+TerminfoCodes::StyleKey TerminfoCodes::KeyOf(const CellStyle& style) {
+  auto colour = [](const TerminalColour& c) {
+    return static_cast<uint64_t>(c.Type) << 40 | static_cast<uint64_t>(c.Index & 0xFFFF) << 24 |
+           static_cast<uint64_t>(c.Red) << 16 | static_cast<uint64_t>(c.Green) << 8 | c.Blue;
+  };
+  uint64_t attributes = (style.Bold ? 1u : 0u) | (style.Blink ? 2u : 0u) | (style.Underline ? 4u : 0u) |
+                        (style.Reverse ? 8u : 0u) | (style.Invisible ? 16u : 0u);
+  return {colour(style.Foreground) << 8 | attributes, colour(style.Background)};
+}
+
 std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
+  auto key = std::make_pair(KeyOf(from), KeyOf(to));
+  auto known = changes_.find(key);
+  if (known != changes_.end()) return known->second;
+  return changes_[key] = WorkOutChange(from, to);
+}
+
+std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
   std::string full = Style(to);
   // Attributes can only be switched on, and a colour set only to another
   // of the terminal's colours; anything else starts from the defaults.
