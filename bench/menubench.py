@@ -416,7 +416,7 @@ def main():
     print("Bytes are all a program writes to its terminal; a 'minimum' is the fewest bytes "
           "that bring the screen from what it showed before to what it showed after "
           "for that program's own screens, with what the terminal type offers: cursor moves, SGR, "
-          f"UTF-8 glyphs{', REP' if rep else ''}{', erasing in the background colour' if bce else ''}.")
+          f"UTF-8 glyphs{', REP of a one-byte glyph' if rep else ''}{', erasing in the background colour' if bce else ''}.")
     print()
     try:
         for name in options.scenario or ["worked", "large"]:

@@ -3,7 +3,7 @@
 The model is the plain xterm set that terminfo's xterm-256color names and
 that full-screen programs use: cursor moves (CUP, CHA, VPA, CUF, CUB, CUU,
 CUD, CR, LF, BS), SGR with its shortest parameters, glyphs in UTF-8, REP for
-a run of one glyph, and erasing with the background colour (ECH, EL, and ED
+a run of one single-byte glyph, and erasing with the background colour (ECH, EL, and ED
 for the whole screen). Autowrap is taken for free from one row to the next.
 Set-up sequences (alternate screen, keypad, cursor keys) are not counted.
 
@@ -186,9 +186,11 @@ def forward(column, to_column):
 
 @lru_cache(maxsize=None)
 def repeat(glyph, count):
-    """count more of the glyph just written."""
+    """count more of the glyph just written. terminfo's rep repeats a
+    one-byte character, and terminals that take it (tmux among them)
+    repeat nothing after a glyph of several bytes."""
     plain = glyph * count
-    if not Capabilities.rep:
+    if not Capabilities.rep or len(glyph) != 1:
         return plain
     return shortest(plain, csi(count, "b", omit_one=False).encode())
 

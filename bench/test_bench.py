@@ -110,7 +110,8 @@ class FewestBytes(unittest.TestCase):
             ("", "", 0),
             (hide, hide + "\x1b[1;1Hx", 4),  # a glyph where the cursor stands: just it
             (hide, hide + "\x1b[10;20Hx", 8 + 1),
-            (hide, hide + "\x1b[3;1H" + "═" * 60, 5 + 3 + 5),  # one glyph, then REP
+            (hide, hide + "\x1b[3;1H" + "=" * 60, 5 + 1 + 5),  # one glyph, then REP
+            (hide, hide + "\x1b[3;1H" + "═" * 60, 5 + 3 * 60),  # no REP after several bytes
             (hide + "\x1b[44m\x1b[2J", hide + "\x1b[1;1H\x1b[41m\x1b[2J", 5 + 4),  # one clear
             (hide + "\x1b[5;5Habc", hide + "\x1b[5;5H\x1b[7mabc", 5 + 5 + 3),
             (hide + "\x1b[1;1Habcdefgh", hide + "\x1b[1;1HaXcdefgY", 3 + 1 + 4 + 1),

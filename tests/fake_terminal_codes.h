@@ -11,7 +11,9 @@ namespace testing_support {
 
 class FakeTerminalCodes : public term::TerminalCodes {
  public:
-  explicit FakeTerminalCodes(bool canHideCursor = true) : canHideCursor_(canHideCursor) {}
+  // `repeats`: a glyph of one byte is repeated as <repN>.
+  explicit FakeTerminalCodes(bool canHideCursor = true, bool repeats = false)
+      : canHideCursor_(canHideCursor), repeats_(repeats) {}
 
   // "{}" for the defaults; else b(old) k (blink) u(nderline) r(everse) and
   // f/g with the foreground and background: a number or #rrggbb.
@@ -23,6 +25,10 @@ class FakeTerminalCodes : public term::TerminalCodes {
     if (style.Reverse) out += 'r';
     out += Colour('f', style.Foreground) + Colour('g', style.Background);
     return out + "}";
+  }
+  std::string Repeat(const std::string& glyph, int count) const override {
+    if (repeats_ && glyph.size() == 1 && count > 1) return "<rep" + std::to_string(count) + ">";
+    return term::TerminalCodes::Repeat(glyph, count);
   }
   std::string MoveTo(int column, int row) const override {
     return "@" + std::to_string(column) + "," + std::to_string(row);
@@ -47,6 +53,7 @@ class FakeTerminalCodes : public term::TerminalCodes {
   }
 
   bool canHideCursor_;
+  bool repeats_;
 };
 
 }  // namespace testing_support

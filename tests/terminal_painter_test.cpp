@@ -75,12 +75,14 @@ TEST(TerminalPainter, LaterPaintsWriteWhatChanged) {
       {"nothing changed", blank, false, ""},
       {"one cell, cursor back", WithText(blank, 10, 5, "A", 0x4F), false, "@10,5{f15g1}A@1,1"},
       {"a run of cells in one style", WithText(blank, 10, 5, "AB", 0x4F), false, "@10,5{f15g1}AB@1,1"},
-      {"a style as the terminal has it", WithText(blank, 10, 5, "A", 0x07), false, "@10,5A@1,1"},
-      {"two places", WithText(WithText(blank, 1, 2, "x", 0x07), 5, 2, "y", 0x07), false, "@1,2x@5,2y@1,1"},
+      // The blank screen left the terminal with its background only.
+      {"a blank in the background the terminal has", WithText(blank, 10, 5, " ", 0x00), false, "@10,5 @1,1"},
+      {"text in the blanks' colours", WithText(blank, 10, 5, "A", 0x07), false, "@10,5{f7g0}A@1,1"},
+      {"two places", WithText(WithText(blank, 1, 2, "x", 0x07), 5, 2, "y", 0x07), false, "@1,2{f7g0}x@5,2y@1,1"},
       {"the cursor moves", CursorAt(blank, 40, 12), false, "@40,12"},
       {"the cursor hides", blank, true, "<hide>"},
-      {"a glyph in UTF-8", WithText(blank, 2, 1, "\xC9", 0x07), false, "@2,1\xE2\x95\x94@1,1"},
-      {"the last column leaves the cursor unknown", WithText(blank, 80, 1, "z", 0x07), false, "@80,1z@1,1"},
+      {"a glyph in UTF-8", WithText(blank, 2, 1, "\xC9", 0x07), false, "@2,1{f7g0}\xE2\x95\x94@1,1"},
+      {"the last column leaves the cursor unknown", WithText(blank, 80, 1, "z", 0x07), false, "@80,1{f7g0}z@1,1"},
   };
   for (const ChangeCase& c : cases) {
     Painted painted;
@@ -100,7 +102,7 @@ TEST(TerminalPainter, TheCursor) {
   Painted vt100(false);
   EXPECT_EQ(vt100.Paint(CursorAt(ScreenImage{}, 30, 9), true), "@30,9");
   EXPECT_EQ(vt100.Paint(CursorAt(ScreenImage{}, 1, 26), true), "@1,25");
-  EXPECT_EQ(vt100.Paint(WithText(CursorAt(ScreenImage{}, 1, 25), 5, 5, "x", 0x07), true), "@5,5x@1,25");
+  EXPECT_EQ(vt100.Paint(WithText(CursorAt(ScreenImage{}, 1, 25), 5, 5, "x", 0x07), true), "@5,5{f7g0}x@1,25");
 }
 
 TEST(TerminalPainter, NewRulesRedrawEverythingWithoutClearing) {
@@ -113,8 +115,8 @@ TEST(TerminalPainter, NewRulesRedrawEverythingWithoutClearing) {
   painted.Rules.Palette = term::PaletteFor(term::ColourDepth::TrueColour, shades);
   std::string out = painted.Paint(ScreenImage{});
   EXPECT_EQ(out.find("<clear>"), std::string::npos);
-  // The cursor stood on (1, 1) already.
-  EXPECT_EQ(out.substr(0, 20), "{f#aaaaaag#285079}  ");
+  // The cursor stood on (1, 1) already; blanks need their background only.
+  EXPECT_EQ(out.substr(0, 12), "{g#285079}  ");
   EXPECT_EQ(Count(out, " "), 2000u);
 }
 
@@ -125,6 +127,43 @@ TEST(TerminalPainter, ForgetClearsAndDrawsAgain) {
   EXPECT_EQ(out.substr(0, 9), "{}<clear>");
   EXPECT_EQ(Count(out, " "), 2000u);
   EXPECT_EQ(out.substr(out.size() - 10), "@1,1<show>");
+}
+
+TEST(TerminalPainter, FewerBytesWhereTheTerminalAllowsThem) {
+  struct Case {
+    const char* Name;
+    bool Wraps, ErasesRowEnds;
+    ScreenImage Before, Screen;
+    std::string Expected;
+  };
+  const ScreenImage blank;
+  const ScreenImage fullRow = WithText(blank, 1, 3, std::string(80, 'x'), 0x07);
+  const std::vector<Case> cases = {
+      {"a run of one glyph repeated", false, false, blank, WithText(blank, 5, 2, "xxxx", 0x07),
+       "@5,2{f7g0}x<rep3>"},
+      {"a glyph of several bytes written out", false, false, blank, WithText(blank, 5, 2, "\xB0\xB0", 0x07),
+       "@5,2{f7g0}\xE2\x96\x91\xE2\x96\x91"},
+      {"unchanged cells inside a run go with it", false, false, blank,
+       WithText(WithText(blank, 5, 2, "x", 0x07), 9, 2, "x", 0x07), "@5,2{f7g0}x@9,2x"},
+      {"blanks to the end of the row cleared", false, true, fullRow, WithText(fullRow, 70, 3, std::string(11, ' '), 0x10),
+       "@70,3{f0g4}<el>"},
+      {"not where clearing does not fill the background", false, false, fullRow,
+       WithText(fullRow, 70, 3, std::string(11, ' '), 0x10), "@70,3{f0g4} <rep10>"},
+      {"a blank keeps the foreground the terminal has", false, false, blank, WithText(blank, 5, 2, "  ", 0x10),
+       "@5,2{g4}  "},
+      {"the next row goes on from a full one", true, false, fullRow, WithText(fullRow, 1, 4, "yy", 0x07), "yy"},
+      {"unless the terminal stays in the last column", false, false, fullRow, WithText(fullRow, 1, 4, "yy", 0x07),
+       "@1,4yy"},
+  };
+  for (const Case& c : cases) {
+    term::ScreenPainter painter;
+    FakeTerminalCodes codes(true, true);
+    painter.SetWrapsToNextRow(c.Wraps);
+    painter.SetErasesRowEnds(c.ErasesRowEnds);
+    painter.Paint(ScreenImage{}, true, SixteenColours(), codes);
+    painter.Paint(c.Before, true, SixteenColours(), codes);
+    EXPECT_EQ(painter.Paint(c.Screen, true, SixteenColours(), codes), c.Expected) << c.Name;
+  }
 }
 
 TEST(TerminalPainter, TheLastCellIsLeftWhereWritingItScrolls) {

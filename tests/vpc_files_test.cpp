@@ -173,6 +173,10 @@ TEST_F(VpcFilesTest, HostPathFindsTheHostNames) {
   EXPECT_EQ(machine.HostPath("C:\\UTIL\\TOLKAR.TXT"), root / "c" / "util" / "Tolkar.txt");
   EXPECT_EQ(machine.HostPath("C:\\UTIL\\NEW.TXT"), root / "c" / "util" / "NEW.TXT");
   EXPECT_EQ(machine.HostPath("Q:\\X.TXT"), std::nullopt);
+  // Of two names that differ in case only, the one in small letters.
+  Spill(root / "c" / "util" / "Notes.txt", "capital");
+  Spill(root / "c" / "util" / "notes.txt", "small");
+  EXPECT_EQ(machine.HostPath("C:\\UTIL\\NOTES.TXT"), root / "c" / "util" / "notes.txt");
 }
 
 TEST_F(VpcFilesTest, HandlesCreateWriteReadAndClose) {

@@ -199,6 +199,8 @@ void CursesDisplay::Resized() {
   tooSmallShown_ = false;
   painter_.SetBottomRightScrolls(terminfo::Flag("am") && !terminfo::Flag("xenl") && COLS == ScreenColumns &&
                                  LINES == ScreenRows);
+  painter_.SetWrapsToNextRow(terminfo::Flag("am") && COLS == ScreenColumns);
+  painter_.SetErasesRowEnds(terminfo::Flag("bce") && COLS == ScreenColumns);
   PrepareEmergencyRestore();
 }
 

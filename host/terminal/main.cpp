@@ -31,9 +31,12 @@
 namespace {
 
 // The glyphs need a UTF-8 locale; a terminal set to anything else is
-// assumed to speak UTF-8 all the same.
+// assumed to speak UTF-8 all the same. The system's messages come in the
+// user's language; nothing else depends on the locale, so nothing else of
+// it is loaded (each part is files to read at the start).
 void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 

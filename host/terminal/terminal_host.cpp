@@ -19,11 +19,15 @@ void TerminalHost::WaitForKeystroke(vpc::VirtualPc& machine) {
 
 void TerminalHost::PassTime(vpc::VirtualPc& machine, uint16_t milliseconds) {
   Draw(machine);
+  // A keystroke ends the wait at once: the program's clock still moves on
+  // by the whole pause, and the program sees the key when it next looks,
+  // as it would have at the pause's end, only without keeping the user
+  // waiting for that end.
   Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) break;
-    ReadInto(machine, static_cast<int>(left.count()));
+    if (ReadInto(machine, static_cast<int>(left.count()))) break;
   }
   machine.AdvanceClock(milliseconds);
 }

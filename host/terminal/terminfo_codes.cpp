@@ -1,5 +1,7 @@
 #include "host/terminal/terminfo_codes.h"
 
+#include <optional>
+
 #include "host/terminal/terminfo.h"
 
 namespace term {
@@ -20,6 +22,34 @@ std::string Moved(const std::string& parameterised, const std::string& step, int
   return out;
 }
 
+// The parameters of `text` when it is two or more SGR sequences (ESC [
+// numbers m) and nothing else, joined into one list.
+std::optional<std::string> JoinedSgrParameters(const std::string& text) {
+  std::string params;
+  int sequences = 0;
+  for (size_t at = 0; at < text.size(); ++sequences) {
+    if (text.compare(at, 2, "\033[") != 0) return std::nullopt;
+    size_t end = text.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || text[end] != 'm') return std::nullopt;
+    std::string own = text.substr(at + 2, end - at - 2);
+    params += (params.empty() ? "" : ";") + (own.empty() ? std::string("0") : own);
+    at = end + 1;
+  }
+  if (sequences < 2) return std::nullopt;
+  return params;
+}
+
+// The SGR sequences that end `sequences` as one: the same settings in
+// fewer bytes. What comes before them (a character set choice) stays.
+std::string WithJoinedSgr(const std::string& sequences) {
+  for (size_t start = sequences.find("\033["); start != std::string::npos;
+       start = sequences.find("\033[", start + 1)) {
+    if (auto params = JoinedSgrParameters(sequences.substr(start)))
+      return sequences.substr(0, start) + "\033[" + *params + "m";
+  }
+  return sequences;
+}
+
 }  // namespace
 
 TerminfoCodes::TerminfoCodes(bool directColour) : directColour_(directColour) {
@@ -29,11 +59,13 @@ TerminfoCodes::TerminfoCodes(bool directColour) : directColour_(directColour) {
   parmUp_ = Capability("cuu");
   parmRight_ = Capability("cuf");
   // Colours back to the terminal's own as well, where sgr0 may not do it.
-  defaults_ = Put(Capability("sgr0")) + Put(Capability("op"));
+  resetAttributes_ = Put(Capability("sgr0"));
+  defaults_ = resetAttributes_ + Put(Capability("op"));
   bold_ = Put(Capability("bold"));
   blink_ = Put(Capability("blink"));
   underline_ = Put(Capability("smul"));
   reverse_ = Put(Capability("rev"));
+  repeat_ = Capability("rep");
   clear_ = Put(Capability("clear"));
   clearToEnd_ = Put(Capability("el"));
   up_ = Put(Capability("cuu1"));
@@ -73,14 +105,69 @@ std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground)
 }
 
 std::string TerminfoCodes::Style(const CellStyle& style) const {
-  std::string out = defaults_;
-  if (style.Bold) out += bold_;
-  if (style.Blink) out += blink_;
-  if (style.Underline) out += underline_;
-  if (style.Reverse) out += reverse_;
-  out += Colour(style.Foreground, true);
-  out += Colour(style.Background, false);
+  // The colours back to the terminal's own as well, where sgr0 may not do
+  // it, unless both are set anyway.
+  const bool bothColoursSet = style.Foreground.Type != TerminalColour::Kind::Default &&
+                              style.Background.Type != TerminalColour::Kind::Default;
+  std::string out = bothColoursSet ? resetAttributes_ : defaults_;
+  return WithJoinedSgr(out + Added(CellStyle{}, style));
+}
+
+std::string TerminfoCodes::Added(const CellStyle& from, const CellStyle& style) const {
+  std::string out;
+  if (style.Bold && !from.Bold) out += bold_;
+  if (style.Blink && !from.Blink) out += blink_;
+  if (style.Underline && !from.Underline) out += underline_;
+  if (style.Reverse && !from.Reverse) out += reverse_;
+  if (style.Foreground != from.Foreground) out += Colour(style.Foreground, true);
+  if (style.Background != from.Background) out += Colour(style.Background, false);
   return out;
+}
+
+TerminfoCodes::StyleKey TerminfoCodes::KeyOf(const CellStyle& style) {
+  auto colour = [](const TerminalColour& c) {
+    return static_cast<uint64_t>(c.Type) << 40 | static_cast<uint64_t>(c.Index & 0xFFFF) << 24 |
+           static_cast<uint64_t>(c.Red) << 16 | static_cast<uint64_t>(c.Green) << 8 | c.Blue;
+  };
+  uint64_t attributes = (style.Bold ? 1u : 0u) | (style.Blink ? 2u : 0u) | (style.Underline ? 4u : 0u) |
+                        (style.Reverse ? 8u : 0u) | (style.Invisible ? 16u : 0u);
+  return {colour(style.Foreground) << 8 | attributes, colour(style.Background)};
+}
+
+std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
+  auto key = std::make_pair(KeyOf(from), KeyOf(to));
+  auto known = changes_.find(key);
+  if (known != changes_.end()) return known->second;
+  return changes_[key] = WorkOutChange(from, to);
+}
+
+std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
+  std::string full = Style(to);
+  // Attributes can only be switched on, and a colour set only to another
+  // of the terminal's colours; anything else starts from the defaults.
+  const bool attributesKept = (!from.Bold || to.Bold) && (!from.Blink || to.Blink) &&
+                              (!from.Underline || to.Underline) && (!from.Reverse || to.Reverse);
+  auto settable = [](const TerminalColour& was, const TerminalColour& now) {
+    return was == now || now.Type != TerminalColour::Kind::Default;
+  };
+  if (!attributesKept || !settable(from.Foreground, to.Foreground) || !settable(from.Background, to.Background))
+    return full;
+  std::string added = WithJoinedSgr(Added(from, to));
+  return added.size() < full.size() ? added : full;
+}
+
+std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
+  std::string plain;
+  for (int i = 0; i < count; ++i) plain += glyph;
+  // rep repeats a one-byte character (terminals that take it, tmux among
+  // them, repeat nothing after a glyph of several bytes); where it writes
+  // the character and then the repeat, the repeat follows the glyph just
+  // written.
+  if (count < 2 || repeat_.empty() || glyph.size() != 1) return plain;
+  std::string filled = Fill(repeat_, static_cast<unsigned char>(glyph[0]), count + 1);
+  if (filled.empty() || filled[0] != glyph[0] || filled.find(glyph[0], 1) != std::string::npos) return plain;
+  std::string repeated = filled.substr(1);
+  return repeated.size() < plain.size() ? repeated : plain;
 }
 
 std::string TerminfoCodes::MoveTo(int column, int row) const {

@@ -1,7 +1,9 @@
 // The terminal's control sequences, from its terminfo description.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "host/terminal/logic/terminal_codes.h"
 
@@ -14,6 +16,8 @@ class TerminfoCodes : public TerminalCodes {
   explicit TerminfoCodes(bool directColour);
 
   std::string Style(const CellStyle& style) const override;
+  std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override;
+  std::string Repeat(const std::string& glyph, int count) const override;
   std::string MoveTo(int column, int row) const override;
   std::string ClearScreen() const override { return clear_; }
   std::string ClearToEndOfLine() const override { return clearToEnd_; }
@@ -34,11 +38,21 @@ class TerminfoCodes : public TerminalCodes {
 
  private:
   std::string Colour(const TerminalColour& colour, bool foreground) const;
+  // ChangeStyle worked out afresh.
+  std::string WorkOutChange(const CellStyle& from, const CellStyle& to) const;
+  // The attributes of `style` that `from` lacks, and the colours that
+  // differ (none may go back to the terminal's own).
+  std::string Added(const CellStyle& from, const CellStyle& style) const;
 
   bool directColour_;
   std::string cursorAddress_, setForeground_, setBackground_, parmUp_, parmRight_;
-  std::string defaults_, bold_, blink_, underline_, reverse_;
+  std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_, repeat_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
+  // Changes worked out so far: a screen uses few styles, and each change
+  // takes a dozen capability expansions to work out.
+  using StyleKey = std::pair<uint64_t, uint64_t>;
+  static StyleKey KeyOf(const CellStyle& style);
+  mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
   std::string hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_, leaveAlternateScreen_;
 };
 

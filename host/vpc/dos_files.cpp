@@ -37,6 +37,12 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+  return text;
+}
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && UpperCase(a) == UpperCase(b);
 }
@@ -135,10 +141,14 @@ Resolved Resolve(const VirtualPc::State& state, const std::string& text) {
 }
 
 // The entry of a host directory that a DOS name stands for: the exact name
-// when there is one, else the first that matches without regard to case.
+// when there is one, else the name in small letters (the usual spelling,
+// found without reading the directory), else the first that matches
+// without regard to case.
 std::optional<fs::path> FindEntry(const fs::path& directory, const std::string& name) {
   std::error_code error;
   if (fs::exists(directory / name, error)) return directory / name;
+  const std::string small = LowerCase(name);
+  if (small != name && fs::exists(directory / small, error)) return directory / small;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
     if (SameIgnoringCase(it->path().filename().string(), name)) return it->path();
   return std::nullopt;

@@ -23,11 +23,11 @@ expected=(
 )
 status=0
 expect_rows 9 "${expected[@]}"
-# Box in white on red, shadow in dark grey, in the VGA's shades as the
-# 256-colour palette has them.
+# Box in white on red in the VGA's shades as the 256-colour palette has
+# them; the shadow lies on blanks, which show only its black background.
 coloured=$(screen -e | sed -n 11p)
 case "$coloured" in *"[38;5;231m"*"[48;5;124m"*) ;; *) echo "box not white on red: $coloured"; status=1 ;; esac
-case "$coloured" in *"[38;5;240m"*"[48;5;16m"*) ;; *) echo "no dark grey shadow: $coloured"; status=1 ;; esac
+case "$coloured" in *"[48;5;124m"*"[48;5;16m"*) ;; *) echo "no shadow in black: $coloured"; status=1 ;; esac
 
 keys Escape
 wait_for 'exit=0'

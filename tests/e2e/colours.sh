@@ -8,10 +8,11 @@ tolkar=${1:?usage: colours.sh path/to/tolkar}
 
 box='Tolkar received an unknown command parameter'
 e2e_start 90 30
-# Settings | what row 11 (box text and its shadow) must hold.
+# Settings | what row 11 (box text and its shadow) must hold. The shadow
+# lies on blanks: only its background shows.
 cases=(
-  "COLORTERM=truecolor|[38;2;255;255;255m [48;2;170;0;0m [38;2;85;85;85m [48;2;0;0;0m"
-  "TERM=xterm|[1m [41m [30m [40m"
+  "COLORTERM=truecolor|[38;2;255;255;255m [48;2;170;0;0m [48;2;0;0;0m"
+  "TERM=xterm|[1m [41m [40m"
   "NO_COLOR=1|[7m"
 )
 for case in "${cases[@]}"; do

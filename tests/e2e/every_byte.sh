@@ -58,9 +58,9 @@ perl -e '
   local $/;
   my $out = <STDIN>;
   $out = substr($out, 0, index($out, "block-ran")) if index($out, "block-ran") >= 0;
-  # The front end'"'"'s own: cursor, colours, modes, erasing, the alternate
-  # screen, keypad and character-set selection.
-  (my $rest = $out) =~ s/\e\[[?>]?[0-9;]*[\@ABCDEFGHJKLPSTXZdfhlmrt]|\e[()][0B]|\e[78=>]//g;
+  # The front end'"'"'s own: cursor, colours, modes, erasing, repeating,
+  # the alternate screen, keypad and character-set selection.
+  (my $rest = $out) =~ s/\e\[[?>]?[0-9;]*[\@ABCDEFGHJKLPSTXZbdfhlmrt]|\e[()][0B]|\e[78=>]//g;
   my @problems;
   push @problems, sprintf("an escape sequence of no kind of its own: %s", join(" ", map { sprintf "%02x", ord } split //, $1))
     if $rest =~ /(\e.{0,12})/s;

@@ -102,13 +102,14 @@ find_text() {
     while (my $line = <STDIN>) { my $at = index($line, $text); if ($at >= 0) { print $at + 1, " $.\n"; exit } }' "$1"
 }
 
-# The colours of the cell at column C, row R (1-based) as "foreground
-# background", each "#rrggbb", "cN" (colour number N) or "-" (the terminal's
-# own), read from what the pane shows with its escape sequences.
-cell_colours() {
-  screen -e | perl -CS -e '
-    my ($column, $row) = @ARGV;
-    my ($fg, $bg) = ("-", "-");
+# A perl sub, cells(callback), that reads what the pane shows with its
+# escape sequences and calls callback(row, column, character, foreground,
+# background, reversed) for each cell (1-based); a colour is "#rrggbb",
+# "cN" (colour number N) or "-" (the terminal's own).
+e2e_cells_perl='
+  sub cells {
+    my $cell = shift;
+    my ($fg, $bg, $reversed) = ("-", "-", 0);
     while (my $line = <STDIN>) {
       chomp $line;
       my $at = 0;
@@ -117,7 +118,7 @@ cell_colours() {
           my @p = split /;/, ($1 eq "" ? "0" : $1);
           while (@p) {
             my $p = shift @p;
-            if ($p == 0) { ($fg, $bg) = ("-", "-") }
+            if ($p == 0) { ($fg, $bg, $reversed) = ("-", "-", 0) }
             elsif ($p == 38 || $p == 48) {
               my $kind = shift @p;
               my $v = $kind == 2 ? sprintf("#%02x%02x%02x", splice(@p, 0, 3)) : "c" . shift @p;
@@ -129,16 +130,43 @@ cell_colours() {
             elsif ($p >= 40 && $p <= 47) { $bg = "c" . ($p - 40) }
             elsif ($p >= 100 && $p <= 107) { $bg = "c" . ($p - 92) }
             elsif ($p == 49) { $bg = "-" }
+            elsif ($p == 7) { $reversed = 1 }
+            elsif ($p == 27) { $reversed = 0 }
           }
           next;
         }
         $line =~ s/^\e[^a-zA-Z]*[a-zA-Z]// and next;
-        $line =~ s/^.//s;
+        $line =~ s/^(.)//s;
         ++$at;
-        if ($. == $row && $at == $column) { print "$fg $bg\n"; exit }
+        $cell->($., $at, $1, $fg, $bg, $reversed);
       }
     }
+  }'
+
+# The colours of the cell at column C, row R (1-based) as "foreground
+# background", read from what the pane shows with its escape sequences.
+cell_colours() {
+  screen -e | perl -CS -e "$e2e_cells_perl"'
+    my ($column, $row) = @ARGV;
+    cells(sub { my ($r, $c, $char, $fg, $bg) = @_; if ($r == $row && $c == $column) { print "$fg $bg\n"; exit } });
     print "none\n";' "$1" "$2"
+}
+
+# What the pane shows as a person sees it: each cell's character and
+# colours, a blank with its background only (its foreground does not show),
+# blanks at the ends of rows kept.
+visible_screen() {
+  screen -e -N | perl -CS -e "$e2e_cells_perl"'
+    my $last = 1;
+    cells(sub {
+      my ($row, $column, $char, $fg, $bg, $reversed) = @_;
+      print "\n" x ($row - $last);
+      $last = $row;
+      ($fg, $bg) = ($bg, $fg) if $reversed;
+      $fg = "" if $char eq " ";
+      print "$char$fg/$bg ";
+    });
+    print "\n";'
 }
 
 # Checks the colours of cells, each given as "what|text|offset|wanted": the
@@ -172,4 +200,14 @@ e2e_menu() {
   local file=$1
   shift
   printf '%s\r\n' "$@" >"$file"
+}
+
+# A copy of the program in a directory of its own, $program, with the
+# three-item "Main Menu" as its top menu (its third item opens UTIL.TXT).
+e2e_worked_example() {
+  program=$e2e_scratch/program
+  mkdir -p "$program"
+  cp "$1" "$program/tolkar"
+  e2e_menu "$program/TOLKAR.TXT" 'Main Menu' 'Word processor,Edit letters and reports' \
+    'Spreadsheet' 'Utilities,More tools' '' 'echo word' '' 'echo calc' '' '^util.txt'
 }

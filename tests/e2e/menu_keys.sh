@@ -8,11 +8,7 @@ set -u
 tolkar=${1:?usage: menu_keys.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
-program=$e2e_scratch/program
-mkdir "$program"
-cp "$tolkar" "$program/tolkar"
-e2e_menu "$program/TOLKAR.TXT" 'Main Menu' 'Word processor,Edit letters and reports' \
-  'Spreadsheet' 'Utilities,More tools' '' 'echo word' '' 'echo calc' '' '^util.txt'
+e2e_worked_example "$tolkar"
 # "Deeper" opens the same menu once more: hot letter e (D is Disk tools').
 e2e_menu "$program/UTIL.TXT" 'Utilities' 'Disk tools,Check disks' 'Deeper,One menu further' \
   '' 'echo disk' '' '^util.txt'
@@ -60,7 +56,7 @@ row_becomes 1 "$shade" || fail "the banner stayed after a key: '$(row 1)'"
 gone=$(( ($(date +%s%N) - pressed) / 1000000 ))
 [ "$gone" -lt 2500 ] || fail "the banner went $gone ms after the key, not at once"
 check_cells "Down during the banner" \
-  "the bar|Spreadsheet|-1|c248 c124" \
+  "the bar|Spreadsheet|1|c248 c124" \
   "the first item|Word processor|0|c231 c248"
 
 # Esc typed ahead: from the first submenu the second Esc is dropped on the

@@ -9,7 +9,7 @@ box='Tolkar received an unknown command parameter'
 e2e_start 90 30
 keys "clear; $tolkar //go; echo exit=\$?" Enter
 wait_for "$box"
-before=$(screen -e)
+before=$(visible_screen)
 
 # A message written over the screen, as wall or a background job would.
 tty=$(t display -p -t "$e2e_pane" '#{pane_tty}')
@@ -18,10 +18,10 @@ wait_for 'SPOILED BY ANOTHER WRITER'
 
 keys C-l
 for _ in $(seq 50); do
-  [ "$(screen -e)" = "$before" ] && break
+  [ "$(visible_screen)" = "$before" ] && break
   sleep 0.1
 done
-[ "$(screen -e)" = "$before" ] || { fail "Ctrl-L did not bring the screen back:"; screen; }
+[ "$(visible_screen)" = "$before" ] || { fail "Ctrl-L did not bring the screen back:"; screen; }
 screen | grep -qF 'exit=' && fail "Ctrl-L reached the program and ended the box"
 keys Escape
 wait_for 'exit=0'

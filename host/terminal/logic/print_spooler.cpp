@@ -181,8 +181,7 @@ std::string FindOnPath(const std::string& name, const std::string& searchPath) {
   }
 }
 
-PrintSpooler::PrintSpooler(SpoolerSettings settings)
-    : settings_(std::move(settings)), idleWatch_([this] { EndIdleJobs(); }) {}
+PrintSpooler::PrintSpooler(SpoolerSettings settings) : settings_(std::move(settings)) {}
 
 PrintSpooler::~PrintSpooler() {
   {
@@ -191,7 +190,7 @@ PrintSpooler::~PrintSpooler() {
     EndJob();
   }
   wake_.notify_all();
-  idleWatch_.join();
+  if (idleWatch_.joinable()) idleWatch_.join();
   ReapEnded(true);
 }
 
@@ -272,6 +271,9 @@ bool PrintSpooler::StartJob() {
   }
   input_ = pipeEnds[1];
   job_ = child;
+  // The watch that ends idle jobs starts with the first job: a run that
+  // prints nothing has no thread to start.
+  if (!idleWatch_.joinable()) idleWatch_ = std::thread([this] { EndIdleJobs(); });
   return true;
 }
 

@@ -11,12 +11,90 @@ void ScreenPainter::Forget() {
   style_.reset();
   cursorShown_.reset();
   cursor_ = {};
+  afterWrap_ = {};
 }
 
-void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& out) {
+void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint) {
   if (cursor_ == cell) return;
-  out += codes.MoveTo(cell.Column, cell.Row);
+  if (toPrint && cursor_ == Cell{} && afterWrap_ == cell) {
+    cursor_ = cell;
+    return;
+  }
+  std::string move = codes.MoveTo(cell.Column, cell.Row);
+  if (cursor_.Row == cell.Row) {
+    // Along the row: a carriage return, or a move to the right.
+    std::string along = cell.Column == 1 ? codes.CarriageReturn()
+                        : cursor_.Column < cell.Column ? codes.Right(cell.Column - cursor_.Column)
+                                                       : std::string();
+    if (!along.empty() && along.size() < move.size()) move = along;
+  } else if (cursor_.Row != 0 && cursor_.Row + 1 == cell.Row && cell.Column == 1) {
+    // The start of the next row (above the bottom: a line feed there scrolls).
+    std::string next = codes.CarriageReturn() + codes.LineFeed();
+    if (next.size() < move.size()) move = next;
+  }
+  out += move;
   cursor_ = cell;
+}
+
+void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes, std::string& out) {
+  if (style_ == style) return;
+  if (!style_) {
+    out += codes.Style(style);
+    style_ = style;
+    return;
+  }
+  std::string change = codes.ChangeStyle(*style_, style);
+  CellStyle chosen = style;
+  // A blank shows its background only: the style the terminal has will do
+  // with that background, unless it underlines or reverses.
+  if (blank && !style_->Underline && !style_->Reverse) {
+    CellStyle kept = *style_;
+    kept.Background = style.Background;
+    std::string keep = kept == *style_ ? std::string() : codes.ChangeStyle(*style_, kept);
+    if (keep.size() < change.size()) {
+      change = keep;
+      chosen = kept;
+    }
+  }
+  out += change;
+  style_ = chosen;
+}
+
+int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
+                            const std::vector<bool>& changed, const TerminalCodes& codes, std::string& out) {
+  const uint16_t cell = screen.At(column, row);
+  int end = column;  // the last changed cell of the run
+  int same = column;  // the last cell of the run
+  while (same < last && screen.At(same + 1, row) == cell) {
+    ++same;
+    if (changed[same]) end = same;
+  }
+  CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
+  // What shows nothing is a blank in the terminal's own colours.
+  const bool invisible = style.Invisible;
+  if (invisible) style = CellStyle{};
+  std::string glyph;
+  AppendUtf8(glyph, invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell)));
+  const int count = end - column + 1;
+  std::string text = glyph + codes.Repeat(glyph, count - 1);
+  // Blanks to the end of the row: cleared, where that fills them in the
+  // background (a blank shows only its background unless underlined or
+  // reversed).
+  const bool blank = glyph == " " && !style.Underline && !style.Reverse;
+  const std::string clear = codes.ClearToEndOfLine();
+  if (blank && erasesRowEnds_ && same == ScreenColumns && !clear.empty() && clear.size() < text.size()) {
+    MoveTo({column, row}, codes, out);
+    SetStyle(style, true, codes, out);
+    out += clear;
+    return ScreenColumns + 1;
+  }
+  MoveTo({column, row}, codes, out, true);
+  SetStyle(style, blank, codes, out);
+  out += text;
+  // After the last column the terminal may wrap or stay: not known.
+  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && row < ScreenRows ? Cell{1, row + 1} : Cell{};
+  cursor_ = end < ScreenColumns ? Cell{end + 1, row} : Cell{};
+  return end + 1;
 }
 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
@@ -28,24 +106,15 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, c
     out += codes.Style(defaults) + codes.ClearScreen();
     style_ = defaults;
     cursor_ = {};
+    afterWrap_ = {};
   }
+  std::vector<bool> changed(ScreenColumns + 1);
   for (int row = 1; row <= ScreenRows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      uint16_t cell = screen.At(column, row);
-      if (!everything && cell == drawn_.At(column, row)) continue;
-      if (bottomRightScrolls_ && column == ScreenColumns && row == ScreenRows) continue;
-      MoveTo({column, row}, codes, out);
-      CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
-      // What shows nothing is a blank in the terminal's own colours.
-      const bool invisible = style.Invisible;
-      if (invisible) style = defaults;
-      if (style_ != style) {
-        out += codes.Style(style);
-        style_ = style;
-      }
-      AppendUtf8(out, invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell)));
-      // After the last column the terminal may wrap or stay: not known.
-      cursor_ = column < ScreenColumns ? Cell{column + 1, row} : Cell{};
+    const int last = bottomRightScrolls_ && row == ScreenRows ? ScreenColumns - 1 : ScreenColumns;
+    for (int column = 1; column <= last; ++column)
+      changed[column] = everything || screen.At(column, row) != drawn_.At(column, row);
+    for (int column = 1; column <= last;) {
+      column = changed[column] ? PaintRun(screen, rules, column, row, last, changed, codes, out) : column + 1;
     }
   }
   drawn_.Cells = screen.Cells;

@@ -29,15 +29,33 @@ class ScreenPainter {
   // The terminal is exactly the screen's size and scrolls when its last
   // cell is written: that cell is left alone.
   void SetBottomRightScrolls(bool scrolls) { bottomRightScrolls_ = scrolls; }
+  // The terminal's rows are the screen's, and text written past the last
+  // column goes on at the start of the next row: no move is needed there.
+  void SetWrapsToNextRow(bool wraps) { wrapsToNextRow_ = wraps; }
+  // The terminal's rows end where the screen's do, and clearing to the
+  // end of a row fills it in the current background.
+  void SetErasesRowEnds(bool erases) { erasesRowEnds_ = erases; }
 
  private:
   struct Cell {
     int Column = 0, Row = 0;  // 0: not known
     bool operator==(const Cell&) const = default;
   };
-  void MoveTo(Cell cell, const TerminalCodes& codes, std::string& out);
+  // Puts the cursor on `cell` the shortest way; `toPrint`: a glyph is
+  // written there next, which a wrap pending from the row above brings
+  // there by itself.
+  void MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint = false);
+  // Gives the terminal `style`, or for a `blank` (a glyph that shows only
+  // its background) whatever style shows that background in fewer bytes.
+  void SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes, std::string& out);
+  // Brings the cell (column, row) and the same cells after it up to date,
+  // up to the last of them that `changed`; returns the column after them.
+  int PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
+               const std::vector<bool>& changed, const TerminalCodes& codes, std::string& out);
 
   bool bottomRightScrolls_ = false;
+  bool wrapsToNextRow_ = false;
+  bool erasesRowEnds_ = false;
   bool known_ = false;
   ScreenImage drawn_;
   StyleRules drawnRules_;
@@ -45,6 +63,9 @@ class ScreenPainter {
   std::optional<CellStyle> style_;
   std::optional<bool> cursorShown_;
   Cell cursor_;
+  // Where the next glyph goes after one written in the last column, when
+  // the terminal wraps there (else not known).
+  Cell afterWrap_;
 };
 
 // Text cut into lines of at most `width` characters at blanks (a word

@@ -14,6 +14,20 @@ class TerminalCodes {
   // Sets a style, starting from the terminal's defaults (a default
   // CellStyle gives the defaults alone).
   virtual std::string Style(const CellStyle& style) const = 0;
+  // From `from`, the style the terminal has, to `to`: by default `to` set
+  // from the defaults; a terminal that can change part of a style says
+  // only what differs.
+  virtual std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const {
+    (void)from;
+    return Style(to);
+  }
+  // A glyph (its bytes) `count` times: by default written out; a terminal
+  // that can repeat the last glyph may say so in fewer bytes.
+  virtual std::string Repeat(const std::string& glyph, int count) const {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += glyph;
+    return out;
+  }
   // Puts the cursor on a cell, 1-based, column first.
   virtual std::string MoveTo(int column, int row) const = 0;
   virtual std::string ClearScreen() const = 0;
