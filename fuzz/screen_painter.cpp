@@ -6,16 +6,19 @@
 //
 // Input: byte 0 chooses the rules (bits 0-1 the colour depth, bit 2
 // monochrome, bit 3 blinking), whether the terminal can hide its cursor
-// (bit 4) and whether its last cell scrolls (bit 5); bytes 1 to 3 seed the
-// colour registers' shades. Then frames: a flags byte (bit 0 Forget first,
+// (bit 4), whether its last cell scrolls (bit 5), whether the painter may
+// count on text wrapping to the next row (bit 6) and on clearing row ends
+// (bit 7); byte 1's low bit gives the terminal codes that change a style
+// in part and repeat a glyph; bytes 1 to 3 seed the colour registers'
+// shades. Then frames: a flags byte (bit 0 Forget first,
 // bit 1 cursor hidden, bit 2 new rules from the next byte), the cursor's
 // column and row (byte - 5, so past the screen too), a count of changed
 // cells, and for each four bytes: its index and the new cell.
 //
 // Checked after every paint: every cell shows the glyph and the style the
-// rules give its attribute (a cell of invisible text a blank in the
-// terminal's own colours), the cursor is hidden or stands on the virtual
-// cursor's cell; and after the end text, printed from the top left of a
+// rules give its attribute (a blank: its background; a cell of invisible
+// text a blank in the terminal's own colours), the cursor is hidden or
+// stands on the virtual cursor's cell; and after the end text, printed from the top left of a
 // terminal that held other text, each row shows the screen's cells up to
 // its last one that shows anything, in their styles (normal text in the
 // terminal's own colours), blanks to its end, and the cursor on its cell.
@@ -39,18 +42,51 @@ using term::TerminalColour;
 
 constexpr char Escape = 0x1B;
 
+// The fifteen numbers that describe a style.
+std::vector<int> NumbersOf(const CellStyle& s) {
+  std::vector<int> numbers;
+  for (const TerminalColour& c : {s.Foreground, s.Background})
+    for (int value : {static_cast<int>(c.Type), c.Index, int{c.Red}, int{c.Green}, int{c.Blue}})
+      numbers.push_back(value);
+  for (bool flag : {s.Bold, s.Blink, s.Underline, s.Reverse, s.Invisible}) numbers.push_back(flag);
+  return numbers;
+}
+
+CellStyle StyleOfNumbers(const std::vector<int>& n) {
+  auto colour = [&](size_t at) {
+    TerminalColour c;
+    c.Type = static_cast<TerminalColour::Kind>(n[at]);
+    c.Index = n[at + 1];
+    c.Red = static_cast<uint8_t>(n[at + 2]), c.Green = static_cast<uint8_t>(n[at + 3]);
+    c.Blue = static_cast<uint8_t>(n[at + 4]);
+    return c;
+  };
+  return CellStyle{colour(0), colour(5), n[10] != 0, n[11] != 0, n[12] != 0, n[13] != 0, n[14] != 0};
+}
+
 // Codes of a made-up terminal whose every sequence the emulator reads back:
-// ESC and a letter, parameters up to ";" where the letter takes any.
+// ESC and a letter, parameters up to ";" where the letter takes any. A
+// smart one changes a style in part (pairs of which number, its value) and
+// repeats the glyph before.
 class TestCodes : public term::TerminalCodes {
  public:
-  explicit TestCodes(bool canHide) : canHide_(canHide) {}
+  TestCodes(bool canHide, bool smart) : canHide_(canHide), smart_(smart) {}
   std::string Style(const CellStyle& s) const override {
     std::string out = "\x1bS";
-    for (const TerminalColour& c : {s.Foreground, s.Background})
-      for (int value : {static_cast<int>(c.Type), c.Index, int{c.Red}, int{c.Green}, int{c.Blue}})
-        out += std::to_string(value) + ",";
-    for (bool flag : {s.Bold, s.Blink, s.Underline, s.Reverse, s.Invisible}) out += flag ? "1," : "0,";
+    for (int value : NumbersOf(s)) out += std::to_string(value) + ",";
     return out + ";";
+  }
+  std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override {
+    if (!smart_) return Style(to);
+    std::vector<int> before = NumbersOf(from), after = NumbersOf(to);
+    std::string out = "\x1bP";
+    for (size_t i = 0; i < after.size(); ++i)
+      if (before[i] != after[i]) out += std::to_string(i) + "," + std::to_string(after[i]) + ",";
+    return out + ";";
+  }
+  std::string Repeat(const std::string& glyph, int count) const override {
+    if (!smart_ || count < 3) return TerminalCodes::Repeat(glyph, count);
+    return "\x1bX" + std::to_string(count) + ",;";
   }
   std::string MoveTo(int column, int row) const override {
     return "\x1bM" + std::to_string(column) + "," + std::to_string(row) + ",;";
@@ -66,6 +102,7 @@ class TestCodes : public term::TerminalCodes {
 
  private:
   bool canHide_;
+  bool smart_;
 };
 
 // A terminal that wraps after its last column on the next character,
@@ -77,7 +114,9 @@ class Terminal {
     CellStyle Style;
   };
 
-  explicit Terminal(int rows) : rows_(rows), cells_(static_cast<size_t>(rows) * ScreenColumns) {}
+  // `lastCellScrolls`: writing the bottom right cell scrolls at once.
+  explicit Terminal(int rows, bool lastCellScrolls = false)
+      : rows_(rows), lastCellScrolls_(lastCellScrolls), cells_(static_cast<size_t>(rows) * ScreenColumns) {}
 
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   int Column() const { return column_; }
@@ -94,7 +133,7 @@ class Terminal {
         const char kind = bytes[i + 1];
         i += 2;
         std::vector<int> numbers;
-        if (kind == 'S' || kind == 'M' || kind == 'U' || kind == 'R') {
+        if (kind == 'S' || kind == 'P' || kind == 'X' || kind == 'M' || kind == 'U' || kind == 'R') {
           size_t end = bytes.find(';', i);
           FUZZ_CHECK(end != std::string::npos);
           for (size_t at = i; at < end;) {
@@ -126,19 +165,21 @@ class Terminal {
 
   void Sequence(char kind, const std::vector<int>& n) {
     switch (kind) {
-      case 'S': {
+      case 'S':
         FUZZ_CHECK(n.size() == 15);
-        auto colour = [&](size_t at) {
-          TerminalColour c;
-          c.Type = static_cast<TerminalColour::Kind>(n[at]);
-          c.Index = n[at + 1];
-          c.Red = static_cast<uint8_t>(n[at + 2]), c.Green = static_cast<uint8_t>(n[at + 3]);
-          c.Blue = static_cast<uint8_t>(n[at + 4]);
-          return c;
-        };
-        style_ = CellStyle{colour(0), colour(5), n[10] != 0, n[11] != 0, n[12] != 0, n[13] != 0, n[14] != 0};
+        style_ = StyleOfNumbers(n);
+        break;
+      case 'P': {
+        FUZZ_CHECK(n.size() % 2 == 0);
+        std::vector<int> numbers = NumbersOf(style_);
+        for (size_t i = 0; i < n.size(); i += 2) numbers.at(static_cast<size_t>(n[i])) = n[i + 1];
+        style_ = StyleOfNumbers(numbers);
         break;
       }
+      case 'X':
+        FUZZ_CHECK(n.size() == 1 && lastGlyph_ != 0);
+        for (int k = 0; k < n[0]; ++k) Put(lastGlyph_);
+        break;
       case 'M':
         FUZZ_CHECK(n.size() == 2 && n[0] >= 1 && n[0] <= ScreenColumns && n[1] >= 1 && n[1] <= rows_);
         column_ = n[0], row_ = n[1], pendingWrap_ = false;
@@ -177,14 +218,21 @@ class Terminal {
       NextRow();
     }
     cells_[Index(column_, row_)] = {glyph, style_};
-    if (column_ == ScreenColumns)
+    lastGlyph_ = glyph;
+    if (lastCellScrolls_ && column_ == ScreenColumns && row_ == rows_) {
+      column_ = 1;
+      NextRow();
+    } else if (column_ == ScreenColumns) {
       pendingWrap_ = true;
-    else
+    } else {
       ++column_;
+    }
   }
 
   int rows_;
+  bool lastCellScrolls_;
   std::vector<Cell> cells_;
+  char32_t lastGlyph_ = 0;
   int column_ = 1, row_ = 1;
   bool pendingWrap_ = false;
   bool shown_ = true;
@@ -207,6 +255,14 @@ Terminal::Cell Expected(uint16_t cell, const term::StyleRules& rules) {
 }
 
 bool Same(const Terminal::Cell& a, const Terminal::Cell& b) { return a.Glyph == b.Glyph && a.Style == b.Style; }
+
+// A blank (not underlined, not reversed) shows its background alone.
+bool Shows(const Terminal::Cell& got, const Terminal::Cell& want) {
+  if (want.Glyph == U' ' && !want.Style.Underline && !want.Style.Reverse)
+    return got.Glyph == U' ' && !got.Style.Underline && !got.Style.Reverse &&
+           got.Style.Background == want.Style.Background;
+  return Same(got, want);
+}
 
 // How a cell looks on the terminal's own screen: a blank in normal text's
 // background is a blank in the terminal's own colours, and normal text is
@@ -262,10 +318,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   term::StyleRules rules = RulesOf(data[0], shades);
   const bool bottomRightScrolls = data[0] & 0x20;
-  const TestCodes codes(data[0] & 0x10);
+  const TestCodes codes(data[0] & 0x10, data[1] & 1);
   term::ScreenPainter painter;
   painter.SetBottomRightScrolls(bottomRightScrolls);
-  Terminal terminal(ScreenRows);
+  painter.SetWrapsToNextRow(data[0] & 0x40);
+  painter.SetErasesRowEnds(data[0] & 0x80);
+  Terminal terminal(ScreenRows, bottomRightScrolls);
   term::ScreenImage screen;
 
   size_t at = 4;
@@ -286,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 1; row <= ScreenRows; ++row)
       for (int column = 1; column <= ScreenColumns; ++column)
         if (!(bottomRightScrolls && row == ScreenRows && column == ScreenColumns))
-          FUZZ_CHECK(Same(terminal.At(column, row), Expected(screen.At(column, row), rules)));
+          FUZZ_CHECK(Shows(terminal.At(column, row), Expected(screen.At(column, row), rules)));
     const bool onScreen = screen.CursorColumn >= 1 && screen.CursorColumn <= ScreenColumns &&
                           screen.CursorRow >= 1 && screen.CursorRow <= ScreenRows;
     if ((hidden || !onScreen) && !codes.HideCursor().empty()) {
