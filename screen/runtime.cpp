@@ -98,6 +98,16 @@ void SelectDrive(uint8_t drive) { pc::Pc().SelectDrive(drive); }
 
 uint16_t ChangeDirectory(StrView path) { return pc::Pc().ChangeDirectory(String(path).CStr()); }
 
+String CurrentPath() {
+  pc::Machine& m = pc::Pc();
+  char directory[65] = {};
+  String path;
+  path.Append(static_cast<char>('A' + m.CurrentDrive())).Append(':');
+  if (m.CurrentDirectory(0, directory) == 0 && directory[0] != '\0')
+    path.Append('\\').Append(StrView(directory));
+  return path;
+}
+
 void Randomize() {
   pc::TimeOfDay t = pc::Pc().Time();
   RandSeed = static_cast<uint32_t>(t.Hour) << 24 | static_cast<uint32_t>(t.Minute) << 16 |

@@ -56,6 +56,9 @@ T* NewArray(uint16_t count) {
 // ChangeDirectory gives 0 or the DOS error code.
 void SelectDrive(uint8_t drive);
 uint16_t ChangeDirectory(StrView path);
+// The current drive with its current directory: "C:" at the root, "C:\WORK"
+// elsewhere (as DOS gives the directory; the root when DOS gives none).
+String CurrentPath();
 
 // The pseudo-random generator.
 void Randomize();                  // seeds it from the time of day

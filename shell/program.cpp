@@ -8,7 +8,6 @@
 #include "menus/menufile.h"
 #include "menus/menuscreen.h"
 #include "picklist/picklist.h"
-#include "screen/pc.h"
 #include "screen/scrkit.h"
 #include "shell/help.h"
 
@@ -78,13 +77,7 @@ rt::String DirectoryOf(rt::StrView path) {
   if (lastBackslash > 0) return console::UpperCase(path.Sub(1, lastBackslash - 1));
 
   // No directory in the path: the current directory of the current drive.
-  pc::Machine& m = pc::Pc();
-  char directory[65] = {};
-  rt::String result;
-  result.Append(static_cast<char>('A' + m.CurrentDrive())).Append(':');
-  if (m.CurrentDirectory(0, directory) == 0 && directory[0] != '\0')
-    result.Append('\\').Append(rt::StrView(directory));
-  return console::UpperCase(result);
+  return console::UpperCase(rt::CurrentPath());
 }
 
 void MainShutdown() {
