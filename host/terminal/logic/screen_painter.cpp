@@ -156,7 +156,6 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
                                  const TerminalCodes& codes) {
   std::string out;
-  const CellStyle defaults;
   bool everything = !known_ || !(rules == drawnRules_);
   if (!known_) {
     Clear(screen, rules, codes, out);
