@@ -75,8 +75,9 @@ TEST(TerminalPainter, LaterPaintsWriteWhatChanged) {
       {"nothing changed", blank, false, ""},
       {"one cell, cursor back", WithText(blank, 10, 5, "A", 0x4F), false, "@10,5{f15g1}A@1,1"},
       {"a run of cells in one style", WithText(blank, 10, 5, "AB", 0x4F), false, "@10,5{f15g1}AB@1,1"},
-      // The blank screen left the terminal with its background only.
-      {"a blank in the background the terminal has", WithText(blank, 10, 5, " ", 0x00), false, "@10,5 @1,1"},
+      // A blank shows only its background: another blank on the same
+      // background looks the same and is left alone.
+      {"a blank that looks as before", WithText(blank, 10, 5, " ", 0x00), false, ""},
       {"text in the blanks' colours", WithText(blank, 10, 5, "A", 0x07), false, "@10,5{f7g0}A@1,1"},
       {"two places", WithText(WithText(blank, 1, 2, "x", 0x07), 5, 2, "y", 0x07), false, "@1,2{f7g0}x@5,2y@1,1"},
       {"the cursor moves", CursorAt(blank, 40, 12), false, "@40,12"},
@@ -163,6 +164,27 @@ TEST(TerminalPainter, FewerBytesWhereTheTerminalAllowsThem) {
     painter.Paint(ScreenImage{}, true, SixteenColours(), codes);
     painter.Paint(c.Before, true, SixteenColours(), codes);
     EXPECT_EQ(painter.Paint(c.Screen, true, SixteenColours(), codes), c.Expected) << c.Name;
+  }
+}
+
+TEST(TerminalPainter, TheFirstPaintClearsInTheCommonBackground) {
+  struct Case {
+    const char* Name;
+    uint16_t Fill;
+    std::string Expected;  // how the paint begins
+  };
+  const std::vector<Case> cases = {
+      {"a blank on blue: cleared so, only the text written", 0x1720, "{f7g4}<clear>@1,1Hi<hide>"},
+      {"a glyph that is not blank: cleared in the terminal's colours", 0x17B0, "{}<clear>@1,1{f7g4}Hi"},
+  };
+  for (const Case& c : cases) {
+    term::ScreenPainter painter;
+    FakeTerminalCodes codes;
+    painter.SetClearsInBackground(true);
+    ScreenImage screen;
+    std::fill(screen.Cells.begin(), screen.Cells.end(), c.Fill);
+    std::string out = painter.Paint(WithText(screen, 1, 1, "Hi", 0x17), true, SixteenColours(), codes);
+    EXPECT_EQ(out.substr(0, c.Expected.size()), c.Expected) << c.Name;
   }
 }
 

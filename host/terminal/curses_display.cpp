@@ -201,6 +201,7 @@ void CursesDisplay::Resized() {
                                  LINES == ScreenRows);
   painter_.SetWrapsToNextRow(terminfo::Flag("am") && COLS == ScreenColumns);
   painter_.SetErasesRowEnds(terminfo::Flag("bce") && COLS == ScreenColumns);
+  painter_.SetClearsInBackground(terminfo::Flag("bce") && COLS == ScreenColumns && LINES == ScreenRows);
   PrepareEmergencyRestore();
 }
 

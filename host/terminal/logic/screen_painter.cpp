@@ -1,10 +1,41 @@
 #include "host/terminal/logic/screen_painter.h"
 
 #include <algorithm>
+#include <map>
 
 #include "host/terminal/logic/cp437.h"
 
 namespace term {
+
+namespace {
+
+// How a cell shows: its style, and its glyph (what shows nothing is a
+// blank in the terminal's own colours).
+CellStyle ShownStyle(uint16_t cell, const StyleRules& rules, char32_t& glyph) {
+  CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
+  glyph = GlyphOf(static_cast<uint8_t>(cell));
+  if (style.Invisible) {
+    style = CellStyle{};
+    glyph = U' ';
+  }
+  return style;
+}
+
+bool ShowsBackgroundOnly(char32_t glyph, const CellStyle& style) {
+  return glyph == U' ' && !style.Underline && !style.Reverse;
+}
+
+// Whether two cells look the same: the same, or both blanks (which show
+// only their background, unless underlined or reversed) on one background.
+bool LookAlike(uint16_t a, uint16_t b, const StyleRules& rules) {
+  if (a == b) return true;
+  char32_t glyphA, glyphB;
+  CellStyle styleA = ShownStyle(a, rules, glyphA), styleB = ShownStyle(b, rules, glyphB);
+  return ShowsBackgroundOnly(glyphA, styleA) && ShowsBackgroundOnly(glyphB, styleB) &&
+         styleA.Background == styleB.Background;
+}
+
+}  // namespace
 
 void ScreenPainter::Forget() {
   known_ = false;
@@ -60,6 +91,33 @@ void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalC
   style_ = chosen;
 }
 
+void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes,
+                          std::string& out) {
+  CellStyle style;
+  std::optional<uint16_t> ground;
+  if (clearsInBackground_) {
+    std::map<uint16_t, int> counts;
+    for (uint16_t cell : screen.Cells) ++counts[cell];
+    uint16_t common = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                        return a.second < b.second;
+                      })->first;
+    char32_t glyph;
+    CellStyle shown = ShownStyle(common, rules, glyph);
+    if (ShowsBackgroundOnly(glyph, shown)) {
+      style = shown;
+      ground = common;
+    }
+  }
+  out += codes.Style(style) + codes.ClearScreen();
+  style_ = style;
+  cursor_ = {};
+  afterWrap_ = {};
+  // What the terminal shows now: the blank everywhere, or, cleared in its
+  // own colours, nothing that the screen's cells hold.
+  for (int index = 0; index < ScreenColumns * ScreenRows; ++index)
+    drawn_.Cells[index] = ground ? *ground : static_cast<uint16_t>(~screen.Cells[index]);
+}
+
 int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
                             const std::vector<bool>& changed, const TerminalCodes& codes, std::string& out) {
   const uint16_t cell = screen.At(column, row);
@@ -69,18 +127,16 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
     ++same;
     if (changed[same]) end = same;
   }
-  CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
-  // What shows nothing is a blank in the terminal's own colours.
-  const bool invisible = style.Invisible;
-  if (invisible) style = CellStyle{};
+  char32_t shown;
+  const CellStyle style = ShownStyle(cell, rules, shown);
   std::string glyph;
-  AppendUtf8(glyph, invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell)));
+  AppendUtf8(glyph, shown);
   const int count = end - column + 1;
   std::string text = glyph + codes.Repeat(glyph, count - 1);
   // Blanks to the end of the row: cleared, where that fills them in the
   // background (a blank shows only its background unless underlined or
   // reversed).
-  const bool blank = glyph == " " && !style.Underline && !style.Reverse;
+  const bool blank = ShowsBackgroundOnly(shown, style);
   const std::string clear = codes.ClearToEndOfLine();
   if (blank && erasesRowEnds_ && same == ScreenColumns && !clear.empty() && clear.size() < text.size()) {
     MoveTo({column, row}, codes, out);
@@ -100,19 +156,16 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
                                  const TerminalCodes& codes) {
   std::string out;
-  const CellStyle defaults;
   bool everything = !known_ || !(rules == drawnRules_);
   if (!known_) {
-    out += codes.Style(defaults) + codes.ClearScreen();
-    style_ = defaults;
-    cursor_ = {};
-    afterWrap_ = {};
+    Clear(screen, rules, codes, out);
+    everything = false;
   }
   std::vector<bool> changed(ScreenColumns + 1);
   for (int row = 1; row <= ScreenRows; ++row) {
     const int last = bottomRightScrolls_ && row == ScreenRows ? ScreenColumns - 1 : ScreenColumns;
     for (int column = 1; column <= last; ++column)
-      changed[column] = everything || screen.At(column, row) != drawn_.At(column, row);
+      changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row), rules);
     for (int column = 1; column <= last;) {
       column = changed[column] ? PaintRun(screen, rules, column, row, last, changed, codes, out) : column + 1;
     }

@@ -35,6 +35,9 @@ class ScreenPainter {
   // The terminal's rows end where the screen's do, and clearing to the
   // end of a row fills it in the current background.
   void SetErasesRowEnds(bool erases) { erasesRowEnds_ = erases; }
+  // The terminal is the screen's size, and clearing it fills it in the
+  // current background.
+  void SetClearsInBackground(bool clears) { clearsInBackground_ = clears; }
 
  private:
   struct Cell {
@@ -48,6 +51,10 @@ class ScreenPainter {
   // Gives the terminal `style`, or for a `blank` (a glyph that shows only
   // its background) whatever style shows that background in fewer bytes.
   void SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes, std::string& out);
+  // Clears the terminal for the first paint: in the background of the
+  // blank that most of the screen holds, where clearing fills it so (those
+  // cells are then drawn), else in the terminal's own colours.
+  void Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes, std::string& out);
   // Brings the cell (column, row) and the same cells after it up to date,
   // up to the last of them that `changed`; returns the column after them.
   int PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
@@ -56,6 +63,7 @@ class ScreenPainter {
   bool bottomRightScrolls_ = false;
   bool wrapsToNextRow_ = false;
   bool erasesRowEnds_ = false;
+  bool clearsInBackground_ = false;
   bool known_ = false;
   ScreenImage drawn_;
   StyleRules drawnRules_;
