@@ -136,6 +136,30 @@ TEST_F(PrintSpoolerTest, ACommandThatStopsTakingTheBytesIsAWriteFault) {
   }
 }
 
+TEST_F(PrintSpoolerTest, AfterACommandStopsTheRestOfItsRunGetsNoNewJob) {
+  SpoolerSettings settings = Command("head -c 1000 >> '" + Path("out") + "'");
+  settings.idleTime = 300ms;
+  PrintSpooler spooler(settings);
+  const std::string line(80, 'x');
+  // As the print job's wait does: write when ready, try again after a fault.
+  int faults = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 1500ms) {
+    if (spooler.Ready() && Print(spooler, line + "\r\n") != 0) ++faults;
+  }
+  EXPECT_GE(faults, 1);
+  std::string printout;
+  while (printout.size() < 1000) printout += line + "\r\n";
+  const std::string out = Read("out");
+  EXPECT_EQ(out.size(), 1000u) << "the rest of the run went to no second job";
+  EXPECT_TRUE(out == printout.substr(0, out.size())) << "the printout is the run's beginning";
+  EXPECT_FALSE(spooler.Ready());
+  // A run that has passed: the next one is a new job.
+  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(spooler.Ready());
+  EXPECT_EQ(Print(spooler, "next"), 0);
+}
+
 TEST_F(PrintSpoolerTest, LpPrintsRawToTheDestinationItChooses) {
   Script("lp", "#!/bin/sh\necho \"$@\" > '" + Path("args") + "'\ncat > '" + Path("out") + "'\n");
   Script("lpstat", "#!/bin/sh\necho 'system default destination: office'\n");

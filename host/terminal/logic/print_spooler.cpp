@@ -197,7 +197,9 @@ PrintSpooler::~PrintSpooler() {
 bool PrintSpooler::Ready() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (input_ >= 0) {
+    if (RunFailed()) {
+      lastOutput_ = Clock::now();  // the run is still going: the printer stays off line
+    } else if (input_ >= 0) {
       // A command that does not take its input as fast as it comes is a
       // busy printer: the program waits in its printer-wait window, where
       // Esc cancels, instead of blocking in a write. A reader that has gone
@@ -206,8 +208,9 @@ bool PrintSpooler::Ready() {
       if (::poll(&room, 1, static_cast<int>(BusyAnswerTime.count())) != 0) return true;
       lastOutput_ = Clock::now();  // the run is waiting, not idle
       return false;
+    } else if (!settings_.printCommand.empty() || LpAvailable()) {
+      return true;
     }
-    if (!settings_.printCommand.empty() || LpAvailable()) return true;
   }
   std::this_thread::sleep_for(OffLineAnswerTime);
   return false;
@@ -217,6 +220,10 @@ uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) 
   done = 0;
   std::lock_guard<std::mutex> lock(mutex_);
   ReapEnded(false);
+  if (RunFailed()) {
+    lastOutput_ = Clock::now();
+    return pc::DosWriteFault;
+  }
   if (input_ < 0) {
     // Not ready: an off-line printer times out.
     if (settings_.printCommand.empty() && !LpAvailable()) return pc::DosGeneralFailure;
@@ -225,17 +232,25 @@ uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) 
   // A command that has ended before its input did has not taken the job.
   if (waitpid(job_, nullptr, WNOHANG) == job_) {
     job_ = -1;
-    EndJob();
-    return pc::DosWriteFault;
+    return FailRun();
   }
   done = static_cast<uint16_t>(WriteAll(input_, bytes, count));
   lastOutput_ = Clock::now();
   wake_.notify_all();
-  if (done < count) {
-    EndJob();
-    return pc::DosWriteFault;
-  }
+  if (done < count) return FailRun();
   return 0;
+}
+
+uint16_t PrintSpooler::FailRun() {
+  EndJob();
+  runFailed_ = true;
+  lastOutput_ = Clock::now();
+  return pc::DosWriteFault;
+}
+
+bool PrintSpooler::RunFailed() {
+  if (runFailed_ && Clock::now() - lastOutput_ >= settings_.idleTime) runFailed_ = false;
+  return runFailed_;
 }
 
 bool PrintSpooler::LpAvailable() {

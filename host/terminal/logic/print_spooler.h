@@ -8,8 +8,11 @@
 // With no print command at hand (no lp on the PATH, or no destination for
 // it, and no TOLKAR_PRINT_COMMAND) the printer answers as an off-line PC
 // printer does: its status says not ready. So does a command that has not
-// yet taken the bytes already sent (a full pipe), as a busy printer. A command that cannot be started
-// or stops taking the bytes gives the device write fault.
+// yet taken the bytes already sent (a full pipe), as a busy printer. A
+// command that cannot be started or stops taking the bytes gives the device
+// write fault; after a command has stopped, the rest of that print run gets
+// no new job (it would print the end of the printout without its beginning):
+// the printer stays off line until the run has passed.
 #pragma once
 
 #include <sys/types.h>
@@ -63,6 +66,11 @@ class PrintSpooler : public vpc::PrinterPort {
   void EndJob();
   void ReapEnded(bool wait);
   void EndIdleJobs();
+  // A job that stopped taking the run's bytes: the run fails.
+  uint16_t FailRun();
+  // Whether the run still counts as failed; a failed run passes after the
+  // idle time without a look at the printer.
+  bool RunFailed();
 
   const SpoolerSettings settings_;
   std::mutex mutex_;
@@ -71,6 +79,7 @@ class PrintSpooler : public vpc::PrinterPort {
   int input_ = -1;     // the running job's standard input, -1 between jobs
   pid_t job_ = -1;
   Clock::time_point lastOutput_{};
+  bool runFailed_ = false;
   std::vector<pid_t> ended_;  // commands whose input is closed, not yet reaped
   std::optional<bool> lpAvailable_;
   Clock::time_point lpCheckedAt_{};
