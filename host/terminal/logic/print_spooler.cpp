@@ -227,7 +227,7 @@ uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) 
   if (input_ < 0) {
     // Not ready: an off-line printer times out.
     if (settings_.printCommand.empty() && !LpAvailable()) return pc::DosGeneralFailure;
-    if (!StartJob()) return pc::DosWriteFault;
+    if (!StartJob()) return FailRun();
   }
   // A command that has ended before its input did has not taken the job.
   if (waitpid(job_, nullptr, WNOHANG) == job_) {
