@@ -21,15 +21,17 @@ e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
 run() {
   local state="\$(stty -a | grep -o -- '-icanon\|-echo ' | tr -d '\n')"
   keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests $faults /go; echo \"exit=\$? ${state}end\"" Enter
-  sleep 0.2
-  keys Enter
-  sleep 0.2
-  keys Escape
-  sleep 0.2
+  # The program has the terminal (its own screen) or has already ended.
+  for _ in $(seq 100); do
+    [ "$(t display-message -p -t "$e2e_pane" '#{alternate_on}')" = 1 ] && break
+    screen | grep -q 'end$' && break
+    sleep 0.02
+  done
+  keys_taken Enter
+  keys_taken Escape
   for _ in $(seq 10); do
     screen | grep -q 'end$' && break
-    keys Escape
-    sleep 0.2
+    keys_taken Escape
   done
   wait_for 'end'
   screen | grep -qx 'exit=0 end' || fail "heap failing after $1 requests: $(screen | grep 'end$')"

@@ -48,6 +48,22 @@ e2e_wait_for() {
 }
 wait_for() { e2e_wait_for "$@"; }
 
+# Types keys, then waits until the pane shows something else than before
+# (its colours too) and has stayed so for 20 ms: the program has taken the
+# keys. Gives up after 2 s (a key that changes nothing), which is no fault.
+keys_taken() {
+  local before now last=
+  before=$(screen -e)
+  keys "$@"
+  for _ in $(seq 100); do
+    sleep 0.02
+    now=$(screen -e)
+    [ "$now" != "$before" ] && [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+  return 0
+}
+
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 
