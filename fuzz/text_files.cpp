@@ -3,17 +3,19 @@
 // then lines written, with reads and writes failing as the input chooses.
 //
 // Input: byte 0 chooses the faults (bit 0: reads of the file fail; bit 1:
-// the disk is full after 4 x byte 1 bytes); the rest is split at "\n@@":
+// the disk is full after 4 x byte 1 bytes; bit 2: while writing, the file
+// operation after byte 1 mod 16 others fails); the rest is split at "\n@@":
 // part 0 is the read operations (pairs of bytes: operation, argument),
 // part 1 the file read, every further part one write (its first byte
 // chooses Write, WriteLine, or a look at the result first).
 //
 // Reading is checked against an independent model of the line rules and
 // of the result codes (a pending result stops every operation until it is
-// taken). Writing: the file always holds a beginning of what was written,
-// all of it unless a failure was reported, and a failure is reported
-// whenever part of it is missing.
+// taken). Writing: the file holds all that was written unless a failure
+// was reported; with a full disk it always holds a beginning of it, and a
+// failure is reported whenever part of it is missing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,11 @@ class ReadModel {
     if (pending != 0) return;
     if (!open_) pending = rt::FileNotOpen;
     open_ = false;
+  }
+  // A write on a file that is open for reading.
+  void Write() {
+    if (pending != 0) return;
+    pending = open_ ? rt::FileNotOpenForOutput : rt::FileNotOpen;
   }
   void Reset() {
     if (pending != 0) return;
@@ -110,7 +117,7 @@ void ReadPhase(const std::string& operations, const std::string& bytes, bool rea
   ReadModel model(bytes, readFault);
   for (size_t i = 0; i + 1 < operations.size(); i += 2) {
     auto argument = static_cast<uint8_t>(operations[i + 1]);
-    switch (static_cast<uint8_t>(operations[i]) % 6) {
+    switch (static_cast<uint8_t>(operations[i]) % 7) {
       case 0:
         FUZZ_CHECK(ReadWithCapacity(file, argument) == model.ReadLine(argument));
         break;
@@ -130,6 +137,7 @@ void ReadPhase(const std::string& operations, const std::string& bytes, bool rea
       case 2: FUZZ_CHECK(file.Eof() == model.Eof()); break;
       case 3: FUZZ_CHECK(rt::IOResult() == model.Take()); break;
       case 4: file.Close(), model.Close(); break;
+      case 5: file.Write("x"), model.Write(); break;
       default: file.Reset(), model.Reset(); break;
     }
     FUZZ_CHECK(rt::PendingIOResult() == model.pending);
@@ -139,16 +147,28 @@ void ReadPhase(const std::string& operations, const std::string& bytes, bool rea
   rt::IOResult();
 }
 
-void WritePhase(Machine& machine, const std::vector<std::string>& writes, bool diskFull) {
+// Failing file operations: the one after `operationsLeft` more fails.
+struct WriteFaults {
+  bool DiskFull = false;
+  std::optional<uint64_t> OperationsLeft;
+};
+constexpr uint16_t InjectedError = pc::DosAccessDenied;
+
+void WritePhase(Machine& machine, const std::vector<std::string>& writes, const WriteFaults& faults) {
+  if (faults.OperationsLeft) machine.pc.FailFileOperationAfter(*faults.OperationsLeft, InjectedError);
   rt::TextFile file;
   file.Assign(rt::String(Machine::ProgramDir).Append("\\").Append(OutputName));
   file.Rewrite();
-  FUZZ_CHECK(rt::IOResult() == 0);
+  if (uint16_t code = rt::IOResult(); code != 0) {
+    FUZZ_CHECK(faults.OperationsLeft && code == InjectedError && !file.IsOpen());
+    return;
+  }
   std::string written;  // everything the program asked to write
   bool failureReported = false;
   auto take = [&] {
     uint16_t code = rt::IOResult();
-    FUZZ_CHECK(code == 0 || (diskFull && code == rt::DiskWriteError));
+    FUZZ_CHECK(code == 0 || (faults.DiskFull && code == rt::DiskWriteError) ||
+               (faults.OperationsLeft && code == InjectedError));
     if (code != 0) failureReported = true;
   };
   for (const std::string& write : writes) {
@@ -166,8 +186,15 @@ void WritePhase(Machine& machine, const std::vector<std::string>& writes, bool d
   take();
   FUZZ_CHECK(!file.IsOpen());
   std::string onDisk = machine.ReadHostFile(machine.HostProgramDir() / OutputName);
-  FUZZ_CHECK(written.compare(0, onDisk.size(), onDisk) == 0);
-  FUZZ_CHECK(failureReported == (onDisk.size() < written.size()));
+  // Never short without a word; a failing close may fail a complete file.
+  if (!failureReported) FUZZ_CHECK(onDisk == written);
+  // A full disk stays full: what is there is a beginning, short exactly
+  // when a failure was reported. (After one failing write that the caller
+  // has taken, later writes may well succeed, as on DOS.)
+  if (!faults.OperationsLeft) {
+    FUZZ_CHECK(written.compare(0, onDisk.size(), onDisk) == 0);
+    FUZZ_CHECK(failureReported == (onDisk.size() < written.size()));
+  }
 }
 
 }  // namespace
@@ -181,13 +208,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Machine machine(vpc::Display::ColourVga);
   machine.WriteProgramFile(InputName, parts[1]);
-  bool readFault = faults & 1, diskFull = faults & 2;
+  bool readFault = faults & 1;
+  WriteFaults writeFaults;
+  writeFaults.DiskFull = faults & 2;
+  if (faults & 4) writeFaults.OperationsLeft = budget % 16;
   if (readFault) machine.pc.FailReadsOf(std::string("\\") + InputName);
-  if (diskFull) machine.pc.FailWritesAfter(4u * budget);
+  if (writeFaults.DiskFull) machine.pc.FailWritesAfter(4u * budget);
   std::vector<std::string> writes(parts.begin() + 2, parts.end());
   std::optional<uint8_t> ended = machine.Run([&] {
     ReadPhase(parts[0], parts[1], readFault);
-    WritePhase(machine, writes, diskFull);
+    WritePhase(machine, writes, writeFaults);
   });
   FUZZ_CHECK(!ended);
   return 0;

@@ -15,6 +15,9 @@ namespace {
 constexpr uint16_t LastTextLine = 57;
 constexpr uint8_t FooterWidth = 68;  // the footer text is padded to this
 constexpr uint8_t PageNumberDigits = 3;
+// The longest footer text that leaves room in the footer line for "p. ",
+// the page number, the form feed and the carriage return.
+constexpr uint8_t MaxFooterText = rt::String::MaxLength - 3 - PageNumberDigits - 2;
 constexpr uint8_t PrintedLineLength = 80;
 
 constexpr char FormFeed = 12;
@@ -31,7 +34,7 @@ uint8_t WindowAttr() { return kit::PickColour(0x5E, 0x07); }
 class PrintJob {
  public:
   PrintJob(rt::StrView headerLine, rt::StrView footerText) : header_(headerLine) {
-    footerPrefix_ = footerText;
+    footerPrefix_ = footerText.Sub(1, MaxFooterText);
     while (footerPrefix_.Length() < FooterWidth) footerPrefix_.Append(' ');
     footerPrefix_.Append("p. ");
   }

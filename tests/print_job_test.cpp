@@ -182,11 +182,15 @@ TEST_F(PrintJobTest, AnEmptyFilePrintsNothingAndShowsNoWindow) {
 
 TEST_F(PrintJobTest, TheFooterIsPaddedTo68CharactersOrLeftAsItIs) {
   const std::string footer70(70, 'F');
+  // A footer text as long as a string holds (a deep program directory on
+  // Linux) is cut so that the page number, form feed and CR still end the page.
+  const std::string footer255(255, 'L');
   struct Case {
     std::string footer, line;
   };
   for (const Case& c : {Case{Footer, Footer + std::string(44, ' ') + "p. 1\f\r"},
-                        Case{footer70, footer70 + "p. 1\f\r"}, Case{"", std::string(68, ' ') + "p. 1\f\r"}}) {
+                        Case{footer70, footer70 + "p. 1\f\r"}, Case{"", std::string(68, ' ') + "p. 1\f\r"},
+                        Case{footer255, std::string(247, 'L') + "p. 1\f\r"}}) {
     printer.output.clear();
     Print("x\r\n", c.footer);
     EXPECT_EQ(printer.output.substr(printer.output.rfind("\r\n") + 2), c.line);

@@ -5,9 +5,23 @@ set -u
 tolkar=${1:?usage: refused_terminals.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
+# Descriptions that no installed terminfo has: cursor addressing without
+# clearing to the end of a line, and a terminal that prints on paper.
+cat >"$e2e_scratch/terminals.src" <<'EOF'
+no-el|cursor addressing only,
+    cols#80, lines#25, clear=\E[H\E[J, cup=\E[%i%p1%d;%p2%dH,
+    cuu1=\E[A, cuf1=\E[C, cr=\r, ind=\n,
+on-paper|printing terminal,
+    hc, cols#80, cr=\r, ind=\n,
+EOF
+tic -o "$e2e_scratch/terminfo" "$e2e_scratch/terminals.src" || exit 1
+own="TERMINFO=$e2e_scratch/terminfo"
+
 e2e_start 90 30
 cases=(
   "TERM=dumb|the terminal 'dumb' cannot place the cursor; Tolkar needs a full-screen terminal"
+  "$own TERM=no-el|the terminal 'no-el' lacks what Tolkar needs (el)"
+  "$own TERM=on-paper|the terminal 'on-paper' prints on paper; Tolkar needs a full-screen terminal"
   "TERM=no-such-terminal|the terminal 'no-such-terminal' is not known (TERM)"
   "-u TERM|the terminal type is not set (TERM)"
 )
@@ -22,5 +36,5 @@ for case in "${cases[@]}"; do
   [ "$(cat "$e2e_scratch/err")" = "tolkar: $message" ] ||
     fail "$setting: standard error says '$(cat "$e2e_scratch/err")'"
 done
-[ $status -eq 0 ] && echo "dumb, unknown and unset terminals refused with one line and exit code 1"
+[ $status -eq 0 ] && echo "dumb, too plain, paper, unknown and unset terminals refused with one line and exit code 1"
 exit $status
