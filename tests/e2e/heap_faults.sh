@@ -18,21 +18,28 @@ e2e_menu "$e2e_scratch/menus/SUB.TXT" 'The Submenu' 'Inside,A submenu item' '' '
 e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
 # One run: into the submenu, back, out; Esc again until the program ends
 # (short of memory the way may take other keys). Then the terminal's state.
+# The line the run ends with names its count, so that no earlier run's end
+# is taken for it.
 run() {
+  local ended="^exit=.*end $1\$"
   local state="\$(stty -a | grep -o -- '-icanon\|-echo ' | tr -d '\n')"
-  keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests $faults /go; echo \"exit=\$? ${state}end\"" Enter
-  sleep 0.2
-  keys Enter
-  sleep 0.2
-  keys Escape
-  sleep 0.2
-  for _ in $(seq 10); do
-    screen | grep -q 'end$' && break
-    keys Escape
-    sleep 0.2
+  keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests $faults /go; echo \"exit=\$? ${state}end $1\"" Enter
+  # The program has the terminal (its own screen) and shows its menu (the
+  # screen settles), or has already ended.
+  for _ in $(seq 100); do
+    [ "$(t display-message -p -t "$e2e_pane" '#{alternate_on}')" = 1 ] && break
+    screen | grep -q "$ended" && break
+    sleep 0.02
   done
-  wait_for 'end'
-  screen | grep -qx 'exit=0 end' || fail "heap failing after $1 requests: $(screen | grep 'end$')"
+  e2e_settled
+  keys_taken Enter
+  keys_taken Escape
+  for _ in $(seq 10); do
+    screen | grep -q "$ended" && break
+    keys_taken Escape
+  done
+  wait_for "end $1"
+  screen | grep -qx "exit=0 end $1" || fail "heap failing after $1 requests: $(screen | grep "$ended")"
   [ "$(t display-message -p -t "$e2e_pane" '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
     || fail "heap failing after $1 requests: the terminal's own screen or its cursor did not come back"
 }

@@ -38,15 +38,46 @@ keys() { t send-keys -t "${e2e_target:-$e2e_pane}" "$@"; }
 
 # Waits up to 10 s for the pane to show the text; fails the test otherwise.
 e2e_wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 500); do
     screen | grep -qF -- "$1" && return 0
-    sleep 0.1
+    sleep 0.02
   done
   echo "the terminal never showed: $1"
   screen
   exit 1
 }
 wait_for() { e2e_wait_for "$@"; }
+
+# Waits until the pane has shown the same (its colours too) in N looks 20 ms
+# apart after the first (3 unless given); at most 2 s.
+e2e_settled() {
+  local now last= same=0
+  for _ in $(seq 100); do
+    sleep 0.02
+    now=$(screen -e)
+    if [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ $same -ge "${1:-3}" ] && return 0
+    else
+      same=0
+    fi
+    last=$now
+  done
+}
+
+# Types keys, then waits until the pane shows something else than before
+# and the same again 20 ms later: the program has taken the keys. A key that
+# changes nothing is given 2 s, which is no fault.
+keys_taken() {
+  local before
+  before=$(screen -e)
+  keys "$@"
+  for _ in $(seq 100); do
+    sleep 0.02
+    [ "$(screen -e)" != "$before" ] && break
+  done
+  e2e_settled 1
+}
 
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
@@ -69,9 +100,9 @@ expect_rows() {
 
 # Waits up to 5 s for row N to read exactly TEXT; false when it never does.
 row_becomes() {
-  for _ in $(seq 50); do
+  for _ in $(seq 250); do
     [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.1
+    sleep 0.02
   done
   return 1
 }
@@ -81,9 +112,9 @@ row_becomes() {
 # process id): keys "$(e2e_recorded) $tolkar //go" Enter.
 e2e_recorded() { printf "sh -c 'echo \$\$ > %s/pid; exec \"\$0\" \"\$@\"'" "$e2e_scratch"; }
 program_pid() {
-  for _ in $(seq 50); do
+  for _ in $(seq 250); do
     [ -s "$e2e_scratch/pid" ] && { cat "$e2e_scratch/pid"; return 0; }
-    sleep 0.1
+    sleep 0.02
   done
   echo "the program never started" >&2
   exit 1
@@ -177,7 +208,7 @@ check_cells() {
   local label=$1 entry what text offset wanted got problem place
   shift
   local entries=("$@") problems=()
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     problems=()
     for entry in "${entries[@]}"; do
       IFS='|' read -r what text offset wanted <<<"$entry"
@@ -190,7 +221,7 @@ check_cells() {
       [ "$got" = "$wanted" ] || problems+=("$label: $what is '$got', not '$wanted'")
     done
     [ ${#problems[@]} -eq 0 ] && return 0
-    sleep 0.1
+    sleep 0.05
   done
   for problem in "${problems[@]}"; do fail "$problem"; done
 }

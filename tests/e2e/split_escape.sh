@@ -24,10 +24,10 @@ cases=(
 )
 for case in "${cases[@]}"; do
   rest=${case%%|*} item=${case#*|}
-  keys -H 1b
-  sleep 0.005
+  # One tmux command: the server itself waits the 5 ms between the writes
+  # (a second tmux client would take 10 to 20 ms more to start).
   # shellcheck disable=SC2086
-  keys -H $rest
+  keys -H 1b \; run-shell -d 0.005 \; send-keys -t "$e2e_pane" -H $rest
   check_cells "ESC, 5 ms, then $rest" "the bar|$item|1|c248 c124"
   screen | grep -qE 'exit=[0-9]' && { fail "ESC, 5 ms, then $rest: taken as Esc, the program ended"; break; }
 done
