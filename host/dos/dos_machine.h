@@ -12,8 +12,8 @@ class DosMachine final : public pc::Machine {
  public:
   constexpr DosMachine() = default;
 
-  // Start-up: keeps the command tail, calibrates a first delay and takes
-  // over the DOS critical-error and break interrupts.
+  // Start-up: keeps the command tail and takes over the DOS critical-error
+  // and break interrupts. Delays are calibrated later, by CalibrateDelay.
   void Start();
 
   uint16_t ReadCell(uint16_t index) override;
