@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # How the box's colours reach terminals of each kind: true colour in the
-# VGA's own shades, 8 colours as an EGA shows them, and none at all with
-# NO_COLOR set (the monochrome display: reverse video).
+# VGA's own shades, 8 and 16 colours as an EGA shows them (bright white in
+# bold, or as bright white itself), and none at all with NO_COLOR set (the
+# monochrome display: reverse video).
 set -u
 tolkar=${1:?usage: colours.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
 box='Tolkar received an unknown command parameter'
+sixteen=$(e2e_sixteen_colours) || exit 1
 e2e_start 90 30
 # Settings | what row 11 (box text and its shadow) must hold. The shadow
 # lies on blanks: only its background shows.
 cases=(
   "COLORTERM=truecolor|[38;2;255;255;255m [48;2;170;0;0m [48;2;0;0;0m"
   "TERM=xterm|[1m [41m [40m"
+  "$sixteen|[97m [41m [40m"
   "NO_COLOR=1|[7m"
 )
 for case in "${cases[@]}"; do
@@ -35,5 +38,5 @@ for case in "${cases[@]}"; do
   keys Escape
   wait_for 'exit=0'
 done
-[ $status -eq 0 ] && echo "true colour, 8 colours and NO_COLOR each show the box as they should"
+[ $status -eq 0 ] && echo "true colour, 8 and 16 colours and NO_COLOR each show the box as they should"
 exit $status

@@ -242,3 +242,18 @@ e2e_worked_example() {
   e2e_menu "$program/TOLKAR.TXT" 'Main Menu' 'Word processor,Edit letters and reports' \
     'Spreadsheet' 'Utilities,More tools' '' 'echo word' '' 'echo calc' '' '^util.txt'
 }
+
+# The environment settings (TERMINFO=... TERM=...) of a terminal of 16
+# colours: xterm-256color's description cut down to 16, compiled into the
+# scratch directory, since the 16-colour descriptions are not always
+# installed.
+e2e_sixteen_colours() {
+  local dir=$e2e_scratch/terminfo
+  if [ ! -d "$dir" ]; then
+    mkdir -p "$dir"
+    infocmp -x xterm-256color | sed -e 's/^xterm-256color|[^,]*,/xterm-16|xterm with 16 colours,/' \
+      -e 's/colors#[0-9x]*/colors#16/; s/pairs#[0-9x]*/pairs#256/' >"$dir/xterm-16.src"
+    tic -x -o "$dir" "$dir/xterm-16.src" >/dev/null 2>&1 || { echo "no 16-colour description could be made"; exit 1; }
+  fi
+  printf 'TERMINFO=%s TERM=xterm-16' "$dir"
+}

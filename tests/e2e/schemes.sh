@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Colour schemes on a true-colour terminal: the menu in the VGA's shades,
 # then a scheme word recolours the whole screen through the DAC; the
-# terminal's own colours are never touched. On an 8-colour terminal (an
-# EGA) the scheme word gets the message that it needs a VGA and the menu
-# goes on in the EGA's colours.
+# terminal's own colours are never touched. On a terminal of 8 or 16
+# colours (an EGA) the scheme word gets the message that it needs a VGA and
+# the menu goes on in the EGA's colours.
 set -u
 tolkar=${1:?usage: schemes.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -53,16 +53,19 @@ wait_for 'after-the-run'
 set -- $(find_text 'after-the-run')
 [ "$(cell_colours 1 "$2")" = "- -" ] || fail "the shell's text afterwards is not in the terminal's own colours"
 
-# An 8-colour terminal is an EGA.
-keys "clear; env -u COLORTERM TERM=xterm $program /go sontae; echo exit=\$?" Enter
-wait_for "Tolkar's custom colors are available"
-wait_for 'only with color VGA monitors and adapters'
-keys Escape
-wait_for 'Select with'
-check_cells "EGA" \
-  "the backdrop|░|0|c7 c0" \
-  "an item|Beta|1|c4 c7"
-keys Escape
-wait_for 'exit=0'
+# A terminal of 8 or 16 colours is an EGA.
+sixteen=$(e2e_sixteen_colours) || exit 1
+for terminal in TERM=xterm "$sixteen"; do
+  keys "clear; env -u COLORTERM $terminal $program /go sontae; echo exit=\$?" Enter
+  wait_for "Tolkar's custom colors are available"
+  wait_for 'only with color VGA monitors and adapters'
+  keys Escape
+  wait_for 'Select with'
+  check_cells "EGA ($terminal)" \
+    "the backdrop|░|0|c7 c0" \
+    "an item|Beta|1|c4 c7"
+  keys Escape
+  wait_for 'exit=0'
+done
 [ $status -eq 0 ] && echo "the menu in VGA shades, SONTAE through the DAC, the palette untouched, the EGA told"
 exit $status
