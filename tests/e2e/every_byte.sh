@@ -42,7 +42,7 @@ keys "cd '$e2e_scratch'; clear; script -q -c 'TOLKAR_DIR=menus $tolkar /go' raw.
 wait_for 'Every byte'
 # The first description, with its escape sequences shown as glyphs (ESC is ←).
 wait_for '←]0;PWNED'
-for _ in $(seq 11); do keys Down; sleep 0.2; done  # every item's description, round to the first
+for _ in $(seq 11); do keys_taken Down; done  # every item's description, round to the first
 wait_for '←]0;PWNED'
 keys Enter
 wait_for 'exit=0'

@@ -15,7 +15,8 @@ e2e_start 90 30
 t set -g scroll-on-clear off
 
 keys "clear; TERM=vt52 script -q -c '$tolkar //go' $e2e_scratch/output; echo exit=\$?" Enter
-sleep 1
+wait_for "$box"
+e2e_settled
 keys Escape
 wait_for 'exit=0'
 # The typescript's first and last lines are script's own.
