@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,24 +18,26 @@ constexpr std::array<int, 9> EndingSignals = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,
 constexpr std::array<int, 1> StoppingSignals = {SIGTSTP};
 
 // Bytes for a handler to write. Two buffers: the handler reads the one
-// `current` names while the other is filled.
+// `Current` names while the other is filled; the switch to the filled one
+// comes after its bytes, as the handler sees them.
 struct Bytes {
   struct Buffer {
     char Data[1024];
     size_t Length;
   };
   Buffer Buffers[2];
-  volatile std::sig_atomic_t Current = -1;
+  std::atomic<int> Current{-1};
+  static_assert(std::atomic<int>::is_always_lock_free, "a handler may read it");
 
   void Set(const std::string& bytes) {
-    int next = Current == 0 ? 1 : 0;
+    int next = Current.load(std::memory_order_relaxed) == 0 ? 1 : 0;
     size_t length = std::min(bytes.size(), sizeof Buffers[next].Data);
     std::memcpy(Buffers[next].Data, bytes.data(), length);
     Buffers[next].Length = length;
-    Current = next;
+    Current.store(next, std::memory_order_release);
   }
   void Write() const {
-    int index = Current;
+    int index = Current.load(std::memory_order_acquire);
     if (index < 0) return;
     const char* data = Buffers[index].Data;
     size_t length = Buffers[index].Length;

@@ -7,6 +7,27 @@ set -u
 tolkar=${1:?usage: signals.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
+# The program runs under sh with job control, which leaves the terminal's
+# modes as a job left them (bash puts its own back after a job that a
+# signal ended or stopped, and so would hide a program that did not). It
+# says how the program ended, or that it stopped, and whether the modes
+# are the ones the shell had at the test's start; after a stop it waits
+# for a line typed, then takes the program back with fg. The program's
+# process id goes where program_pid finds it.
+cat >"$e2e_scratch/run.sh" <<'SCRIPT'
+set -m
+modes=$1 scratch=$2 program=$3 case=$4
+same() { [ "$(stty -g)" = "$modes" ] && echo same || echo changed; }
+sh -c 'echo $$ > "$0/pid"; exec "$1" //go' "$scratch" "$program"
+echo "$case-status=$? modes-$(same)"
+if [ "$case" = STOP ]; then
+  read -r _
+  fg >/dev/null
+  echo "fg-status=$? modes-$(same)"
+fi
+SCRIPT
+run() { keys "sh '$e2e_scratch/run.sh' \"\$modes\" '$e2e_scratch' '$tolkar' $1" Enter; }
+
 box='Tolkar received an unknown command parameter'
 e2e_start 90 30
 keys 'modes=$(stty -g); clear; echo shown-before-start' Enter
@@ -14,28 +35,29 @@ wait_for 'shown-before-start'
 for case in TERM:143 HUP:129; do
   signal=${case%:*} code=${case#*:}
   rm -f "$e2e_scratch/pid"
-  keys "$(e2e_recorded) $tolkar //go; echo $signal-status=\$? modes-\$([ \"\$(stty -g)\" = \"\$modes\" ] && echo same || echo changed)" Enter
+  run "$signal"
   wait_for "$box"
   kill -"$signal" "$(program_pid)"
-  # (The command line holds "$signal-status=" too, but not with a number.)
-  wait_for "$signal-status=$code modes-"
-  screen | grep -qF "$signal-status=$code modes-same" ||
-    fail "$signal: the terminal modes changed: $(screen | grep -F "$signal-status=$code")"
+  wait_for "$signal-status="
+  screen | grep -qxF "$signal-status=$code modes-same" ||
+    fail "$signal: the program did not end by the signal with the modes as before: $(screen | grep -F "$signal-status=")"
   screen | grep -qF "$box" && fail "$signal: the box is still on the terminal"
   screen | grep -qF 'shown-before-start' || fail "$signal: the terminal lost what it showed before"
 done
 
 rm -f "$e2e_scratch/pid"
-keys "clear; $(e2e_recorded) $tolkar //go" Enter
+keys clear Enter
+run STOP
 wait_for "$box"
 kill -TSTP "$(program_pid)"
-wait_for 'Stopped'
-keys "clear; echo stopped-modes-\$([ \"\$(stty -g)\" = \"\$modes\" ] && echo same || echo changed)" Enter
-wait_for 'stopped-modes-same'
-keys 'fg; echo fg-status=$?' Enter
+wait_for 'STOP-status='
+screen | grep -qxF 'STOP-status=148 modes-same' ||
+  fail "TSTP: the program did not stop with the modes as before: $(screen | grep -F 'STOP-status=')"
+keys Enter
 wait_for "$box"
 keys Escape
-wait_for 'fg-status=0'
+wait_for 'fg-status='
+screen | grep -qxF 'fg-status=0 modes-same' || fail "after fg: $(screen | grep -F 'fg-status=')"
 
 rm -f "$e2e_scratch/pid"
 keys "clear; (trap '' HUP; $(e2e_recorded) $tolkar //go); echo ignored-status=\$?" Enter
