@@ -27,6 +27,7 @@ printf '%s\r\n' "Menu" "Run,Runs a command" "" "ECHO new" > "$drive/TOLKAR.TXT"
 batch=$drive/TOLKAR\$\$.BAT
 printf 'REM old\r\n' > "$batch"
 chmod a-w "$batch"
+dos_banner=BANNER
 dos_run "/GO" $enter $space || exit 1
 replay_compare --end "/GO" $enter $space || status=1
 expect_exit_code_0 || status=1

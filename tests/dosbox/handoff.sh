@@ -6,6 +6,7 @@
 # which writes the same batch file.
 set -u
 . "$(dirname "$0")/lib.sh"
+dos_banner=BANNER
 
 dos_place_program UTIL
 printf '%s\r\n' "Hand-off" "Nothing,Not this one" "Result,Writes the result file" "" \

@@ -80,12 +80,16 @@ dos_keys() { printf '%s\r\n' "$@" > "$drive/KEYS.TXT"; }
 # dos_run TAIL KEY...
 # With dos_eat=EAT, KEYFEED takes every DOS memory block left at the first
 # wait (replay_compare then passes --eat).
+# With dos_banner=BANNER, the first key ends a menu's banner at once, so
+# that the run does not sit through its five seconds; the first record is
+# then the banner (replay_compare passes --banner).
 dos_eat=
+dos_banner=
 dos_run() {
   local tail=$1
   shift
   dos_keys "$@"
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat" \
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat $dos_banner" \
     "$dos_program $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" \
     "PROBE C:\\SCREENS.BIN" exit
 }
@@ -98,7 +102,7 @@ dos_run_handoff() {
   local tail=$1
   shift
   dos_keys "$@"
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT" \
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_banner" \
     "$dos_program $tail"
 }
 
@@ -110,6 +114,7 @@ replay_compare() {
   local options=()
   [ "$dos_machine" = hercules ] && options+=(--mono)
   [ -n "$dos_eat" ] && options+=(--eat)
+  [ -n "$dos_banner" ] && options+=(--banner)
   if [ "${1:-}" = --end ]; then options+=(--end); shift; fi
   "$replay" "${options[@]}" --program "$dos_program.COM" "$records" "$before" "$@"
 }

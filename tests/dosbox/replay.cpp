@@ -1,7 +1,7 @@
 // tolkar_replay: runs the program on the virtual PC as a DOSBox run ran it
 // on the real DOS machine, and compares the two cell by cell.
 //
-//   tolkar_replay [--mono] [--end] [--eat] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
+//   tolkar_replay [--mono] [--end] [--eat] [--banner] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
 //
 // RECORDS is the file of state records (tests/dosbox/record_layout.h) that
 // the DOSBox run wrote: the machine before the program (KEYFEED.COM), one at
@@ -14,8 +14,11 @@
 // The virtual PC starts from the first record (screen, cursor, colour
 // registers, blinking), answers each wait with the next key and records as
 // KEYFEED did. With --eat it refuses every cell block from the first wait
-// on, as DOS does once KEYFEED EAT has taken its memory. Exit code 0 when every record matches, 1 otherwise (the
-// differences on standard output), 2 for a usage error.
+// on, as DOS does once KEYFEED EAT has taken its memory. With --banner the
+// program's first look at an empty keyboard ring without waiting (a menu's
+// banner) is answered as a wait, as KEYFEED BANNER does. Exit code 0 when
+// every record matches, 1 otherwise (the differences on standard output),
+// 2 for a usage error.
 //
 // Single records:
 //   tolkar_replay --show RECORDS K         the screen of record K, in UTF-8
@@ -89,7 +92,8 @@ void StartFrom(vpc::VirtualPc& pc, const Record& r) {
 
 class ReplayHost : public vpc::Host {
  public:
-  ReplayHost(std::vector<uint16_t> keys, bool eat) : keys_(std::move(keys)), eat_(eat) {}
+  ReplayHost(std::vector<uint16_t> keys, bool eat, bool banner)
+      : keys_(std::move(keys)), eat_(eat), banner_(banner) {}
   std::vector<Record> Records;
   bool Starved = false;
 
@@ -103,11 +107,16 @@ class ReplayHost : public vpc::Host {
     pc.TypeKey(keys_[next_++]);
   }
   void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
-  void Poll(vpc::VirtualPc&) override {}
+  void Poll(vpc::VirtualPc& pc) override {
+    if (!banner_ || next_ >= keys_.size() || !pc.KeyboardRing().empty()) return;
+    banner_ = false;
+    WaitForKeystroke(pc);
+  }
 
  private:
   std::vector<uint16_t> keys_;
   bool eat_;
+  bool banner_;  // until the look that it answers
   size_t next_ = 0;
 };
 
@@ -225,7 +234,7 @@ int AskRecords(const std::vector<std::string>& args) {
 }
 
 int Usage() {
-  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
+  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
                "       tolkar_replay --show|--waiting RECORDS K\n"
                "       tolkar_replay --dac RECORDS K REG\n"
                "       tolkar_replay --same RECORDS K L\n";
@@ -241,7 +250,7 @@ int main(int argc, char** argv) {
     int result = AskRecords(args);
     return result == 2 ? Usage() : result;
   }
-  bool mono = false, end = false, eat = false;
+  bool mono = false, end = false, eat = false, banner = false;
   std::string program = "C:\\TOLKAR.COM";
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
     if (args.front() == "--mono") {
@@ -250,6 +259,8 @@ int main(int argc, char** argv) {
       end = true;
     } else if (args.front() == "--eat") {
       eat = true;
+    } else if (args.front() == "--banner") {
+      banner = true;
     } else if (args.front() == "--program" && args.size() > 1) {
       args.erase(args.begin());
       program = args.front();
@@ -274,7 +285,7 @@ int main(int argc, char** argv) {
   machine.SetCurrentDirectory('C', "\\");
   machine.SetCommandLine(program, args[2]);
   StartFrom(machine, dos.front());
-  ReplayHost host(keys, eat);
+  ReplayHost host(keys, eat, banner);
   machine.SetHost(&host);
   uint8_t exitCode = 0;
   try {

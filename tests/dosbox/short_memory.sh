@@ -6,6 +6,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 dos_eat=EAT
+dos_banner=BANNER
 
 printf '%s\r\n' "Main Menu" "Word processor,Edit letters and reports" "Spreadsheet" \
   "Utilities,More tools" "" 'CD \WP' "WP" "" 'CD \CALC' "CALC" "" "^util.txt" > "$drive/TOLKAR.TXT"

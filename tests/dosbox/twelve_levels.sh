@@ -4,6 +4,7 @@
 # menu), then Esc all the way out; cell by cell as on the virtual PC.
 set -u
 . "$(dirname "$0")/lib.sh"
+dos_banner=BANNER
 
 for level in $(seq 1 12); do
   file=$drive/L$level.TXT

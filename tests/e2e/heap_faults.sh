@@ -5,6 +5,8 @@
 # of the program, tolkar_faults, takes the count from its environment).
 # Every run ends with exit status 0 and gives the terminal back as it found
 # it: line editing and echo on, the cursor shown, the shell's own screen.
+# The runs share out over a few windows of the tmux session, each its own
+# terminal with its own shell, and go side by side.
 set -u
 tolkar=${1:?usage: heap_faults.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -16,6 +18,7 @@ e2e_menu "$e2e_scratch/menus/TOLKAR.TXT" 'Short Of Memory' 'Sub,Opens a submenu'
 e2e_menu "$e2e_scratch/menus/SUB.TXT" 'The Submenu' 'Inside,A submenu item' '' 'echo inside'
 
 e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
+pane_state() { t display-message -p -t "${e2e_target:-$e2e_pane}" "$1"; }
 # One run: into the submenu, back, out; Esc again until the program ends
 # (short of memory the way may take other keys). Then the terminal's state.
 # The line the run ends with names its count, so that no earlier run's end
@@ -23,11 +26,11 @@ e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
 run() {
   local ended="^exit=.*end $1\$"
   local state="\$(stty -a | grep -o -- '-icanon\|-echo ' | tr -d '\n')"
-  keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests $faults /go; echo \"exit=\$? ${state}end $1\"" Enter
+  keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests.$1 $faults /go; echo \"exit=\$? ${state}end $1\"" Enter
   # The program has the terminal (its own screen) and shows its menu (the
   # screen settles), or has already ended.
   for _ in $(seq 100); do
-    [ "$(t display-message -p -t "$e2e_pane" '#{alternate_on}')" = 1 ] && break
+    [ "$(pane_state '#{alternate_on}')" = 1 ] && break
     screen | grep -q "$ended" && break
     sleep 0.02
   done
@@ -40,14 +43,26 @@ run() {
   done
   wait_for "end $1"
   screen | grep -qx "exit=0 end $1" || fail "heap failing after $1 requests: $(screen | grep "$ended")"
-  [ "$(t display-message -p -t "$e2e_pane" '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
+  [ "$(pane_state '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
     || fail "heap failing after $1 requests: the terminal's own screen or its cursor did not come back"
 }
 
 run 1000000  # no failure: how many requests the run makes
-requests=$(cat "$e2e_scratch/requests")
+requests=$(cat "$e2e_scratch/requests.1000000")
 [ "$requests" -gt 0 ] || fail "the run made no heap request"
-for after in $(seq 0 "$requests"); do run "$after"; done
+# Window w takes the counts w, w + windows, ...; each gives its status.
+windows=4
+workers=()
+for w in $(seq 0 $((windows - 1))); do
+  e2e_window "runs$w" "TOLKAR_DIR=$e2e_scratch/menus"
+  (
+    e2e_target=$e2e_pane:runs$w
+    for after in $(seq "$w" "$windows" "$requests"); do run "$after"; done
+    exit $status
+  ) &
+  workers+=($!)
+done
+for worker in "${workers[@]}"; do wait "$worker" || status=1; done
 
 [ $status -eq 0 ] && echo "short of memory after each of $requests requests: exit 0, the terminal given back"
 exit $status

@@ -30,6 +30,19 @@ e2e_start() {
   e2e_wait_for 'e2e-shell-ready'
 }
 
+# Opens window NAME of the session, in its size, with the same clean shell
+# as e2e_start (and the NAME=VALUE words given) but no history file, which
+# a shell killed at the end would write while the scratch directory goes.
+# It is reached with e2e_target=$e2e_pane:NAME.
+e2e_window() {
+  local name=$1
+  shift
+  t new-window -d -t "$e2e_pane" -n "$name" \
+    "env -i TERM=${E2E_TERM:-xterm-256color} HOME=${E2E_HOME:-$e2e_scratch} PATH=/usr/bin:/bin HISTFILE=/dev/null $* bash --norc --noprofile"
+  e2e_target=$e2e_pane:$name keys 'PS1="$ "; clear; echo e2e-shell-ready' Enter
+  e2e_target=$e2e_pane:$name e2e_wait_for 'e2e-shell-ready'
+}
+
 # The pane's text; with -e, with its colours as escape sequences. Another
 # window of the session is reached with e2e_target=<session>:<window>.
 screen() { t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }

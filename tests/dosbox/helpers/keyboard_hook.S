@@ -1,7 +1,8 @@
 # The keyboard interrupt (16h) hook of KEYFEED.COM. A waiting read (AH = 00h
-# or 10h) made by a program in conventional memory, outside DOS, is first
-# shown to OnKeyWait, on the hook's own stack with DS = ES = SS = the
-# helper's segment and every register kept; then the old handler runs.
+# or 10h) or a look (01h or 11h) made by a program in conventional memory,
+# outside DOS, is first shown to OnKeyWait (AH in KeyFunction), on the
+# hook's own stack with DS = ES = SS = the helper's segment and every
+# register kept; then the old handler runs.
 
         .code16
         .text
@@ -10,6 +11,10 @@ KeyboardHook:
         cmpb    $0x00, %ah
         je      1f
         cmpb    $0x10, %ah
+        je      1f
+        cmpb    $0x01, %ah
+        je      1f
+        cmpb    $0x11, %ah
         jne     .Lchain
 1:      pushw   %bp
         movw    %sp, %bp
@@ -27,6 +32,7 @@ KeyboardHook:
         jne     .Lchain
 
         movb    $1, %cs:Busy
+        movb    %ah, %cs:KeyFunction
         movw    %ss, %cs:SavedSs
         movl    %esp, %cs:SavedEsp
         pushw   %cs
@@ -57,7 +63,7 @@ KeyboardHook:
         ljmpw   *%cs:OldKeyboard
 
         .data
-        .globl  OldKeyboard, InDos
+        .globl  OldKeyboard, InDos, KeyFunction
         .p2align 2
 OldKeyboard:
         .word   0, 0
@@ -68,6 +74,8 @@ SavedEsp:
 SavedSs:
         .word   0
 Busy:
+        .byte   0
+KeyFunction:
         .byte   0
 
         .bss

@@ -10,11 +10,16 @@
 // KEYFEED.COM RECORDS KEYS EAT: the same, and at the first wait it takes
 // every DOS memory block that is left, for the waiting program (the blocks
 // go back to DOS when that program ends).
+//
+// KEYFEED.COM RECORDS KEYS BANNER (EAT may come as well): the first time
+// the program looks at an empty buffer without waiting (a menu's banner,
+// which a key ends at once), the next keystroke goes in, as at a wait.
 #include "host/dos/bios.h"
 #include "tests/dosbox/helpers/state_record.h"
 
 // keyboard_hook.S
 extern "C" void KeyboardHook();
+extern "C" uint8_t KeyFunction;      // AH of the call: 00h/10h wait, 01h/11h look
 extern "C" uint16_t OldKeyboard[2];  // offset, segment
 extern "C" uint16_t InDos[2];        // offset, segment of DOS's busy flag
 extern "C" char __bss_end[];
@@ -29,6 +34,8 @@ struct Script {
   uint8_t count;
   uint8_t next;
   bool eat;
+  bool banner;
+  bool looked;  // the one look that BANNER answers has come
 };
 constinit Script script{};
 uint8_t state[record::Size];
@@ -94,14 +101,22 @@ void TakeAllMemory() {
   }
 }
 
+bool SameWord(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
 bool ReadScript() {
   helper::CommandWords words;
-  if (words.count == 3) {
-    const char* eat = words.word[2];
-    script.eat = eat[0] == 'E' && eat[1] == 'A' && eat[2] == 'T' && eat[3] == '\0';
-    if (!script.eat) return false;
-  } else if (words.count != 2) {
-    return false;
+  if (words.count < 2 || words.count > 4) return false;
+  for (uint8_t i = 2; i < words.count; ++i) {
+    if (SameWord(words.word[i], "EAT"))
+      script.eat = true;
+    else if (SameWord(words.word[i], "BANNER"))
+      script.banner = true;
+    else
+      return false;
   }
   uint8_t i = 0;
   for (const char* ch = words.word[0]; *ch != '\0' && i < sizeof script.path - 1; ++ch)
@@ -111,13 +126,16 @@ bool ReadScript() {
 
 }  // namespace
 
-// Called by KeyboardHook for a waiting read from a program, on the hook's
-// own stack with DS = ES = SS = the helper's segment.
+// Called by KeyboardHook for a waiting read or a look from a program, on
+// the hook's own stack with DS = ES = SS = the helper's segment.
 extern "C" void OnKeyWait() {
   if (script.next >= script.count) return;
+  const bool look = (KeyFunction & 0x0F) == 0x01;
+  if (look && (!script.banner || script.looked)) return;
   uint16_t head = dos::PeekWord(dos::BiosDataSegment, 0x1A);
   uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
   if (head != tail) return;
+  if (look) script.looked = true;
   if (script.eat && script.next == 0) TakeAllMemory();
   helper::TakeRecord(state);
   helper::AppendRecord(script.path, state);
@@ -128,7 +146,7 @@ extern "C" void OnKeyWait() {
 
 extern "C" [[noreturn]] void ComMain() {
   if (!ReadScript()) {
-    helper::Say("usage: KEYFEED RECORDS KEYS [EAT] (KEYS: a file of at most 200 keystrokes, in hexadecimal)\r\n");
+    helper::Say("usage: KEYFEED RECORDS KEYS [EAT] [BANNER] (KEYS: a file of at most 200 keystrokes, in hexadecimal)\r\n");
     Exit(1);
   }
   helper::TakeRecord(state);
