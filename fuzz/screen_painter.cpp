@@ -7,8 +7,9 @@
 // Input: byte 0 chooses the rules (bits 0-1 the colour depth, bit 2
 // monochrome, bit 3 blinking), whether the terminal can hide its cursor
 // (bit 4), whether its last cell scrolls (bit 5), whether the painter may
-// count on text wrapping to the next row (bit 6) and on clearing row ends
-// (bit 7); byte 1's low bit gives the terminal codes that change a style
+// count on text wrapping to the next row (bit 6) and on erasing in the
+// background in force, row ends and the first paint's clear (bit 7, as the
+// program sets both from the terminal's back colour erase); byte 1's low bit gives the terminal codes that change a style
 // in part and repeat a glyph; bytes 1 to 3 seed the colour registers'
 // shades. Then frames: a flags byte (bit 0 Forget first,
 // bit 1 cursor hidden, bit 2 new rules from the next byte), the cursor's
@@ -323,6 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   painter.SetBottomRightScrolls(bottomRightScrolls);
   painter.SetWrapsToNextRow(data[0] & 0x40);
   painter.SetErasesRowEnds(data[0] & 0x80);
+  painter.SetClearsInBackground(data[0] & 0x80);
   Terminal terminal(ScreenRows, bottomRightScrolls);
   term::ScreenImage screen;
 
