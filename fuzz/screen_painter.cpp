@@ -9,9 +9,9 @@
 // (bit 4), whether its last cell scrolls (bit 5), whether the painter may
 // count on text wrapping to the next row (bit 6) and on erasing in the
 // background in force, row ends and the first paint's clear (bit 7, as the
-// program sets both from the terminal's back colour erase); byte 1's low bit gives the terminal codes that change a style
-// in part and repeat a glyph; bytes 1 to 3 seed the colour registers'
-// shades. Then frames: a flags byte (bit 0 Forget first,
+// program sets both from the terminal's back colour erase); byte 1's low
+// bit gives the terminal codes that change a style in part and repeat a
+// glyph; bytes 1 to 3 seed the colour registers' shades. Then frames: a flags byte (bit 0 Forget first,
 // bit 1 cursor hidden, bit 2 new rules from the next byte), the cursor's
 // column and row (byte - 5, so past the screen too), a count of changed
 // cells, and for each four bytes: its index and the new cell.

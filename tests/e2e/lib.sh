@@ -19,15 +19,24 @@ trap e2e_cleanup EXIT
 # A scratch directory, removed at the end.
 e2e_scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolkar-e2e-dir-XXXXXX")
 
-# Starts bash with an empty environment (but for TERM, HOME, PATH and what
-# is given as NAME=VALUE words) in a pane of the given size, prompt "$ ".
+# The command of a clean shell: bash with an empty environment but for
+# TERM, HOME, PATH and the NAME=VALUE words given.
+e2e_shell() {
+  printf '%s' "env -i TERM=${E2E_TERM:-xterm-256color} HOME=${E2E_HOME:-$e2e_scratch} PATH=/usr/bin:/bin $* bash --norc --noprofile"
+}
+# Sets the prompt "$ " of the shell in the target pane and waits for it.
+e2e_shell_ready() {
+  keys 'PS1="$ "; clear; echo e2e-shell-ready' Enter
+  e2e_wait_for 'e2e-shell-ready'
+}
+
+# Starts a clean shell (e2e_shell, with the NAME=VALUE words given) in a
+# pane of the given size.
 e2e_start() {
   local columns=${1:-90} rows=${2:-30}
   shift 2 2>/dev/null || shift $#
-  t new-session -d -s "$e2e_pane" -x "$columns" -y "$rows" \
-    "env -i TERM=${E2E_TERM:-xterm-256color} HOME=${E2E_HOME:-$e2e_scratch} PATH=/usr/bin:/bin $* bash --norc --noprofile"
-  t send-keys -t "$e2e_pane" 'PS1="$ "; clear; echo e2e-shell-ready' Enter
-  e2e_wait_for 'e2e-shell-ready'
+  t new-session -d -s "$e2e_pane" -x "$columns" -y "$rows" "$(e2e_shell "$@")"
+  e2e_shell_ready
 }
 
 # Opens window NAME of the session, in its size, with the same clean shell
@@ -37,10 +46,8 @@ e2e_start() {
 e2e_window() {
   local name=$1
   shift
-  t new-window -d -t "$e2e_pane" -n "$name" \
-    "env -i TERM=${E2E_TERM:-xterm-256color} HOME=${E2E_HOME:-$e2e_scratch} PATH=/usr/bin:/bin HISTFILE=/dev/null $* bash --norc --noprofile"
-  e2e_target=$e2e_pane:$name keys 'PS1="$ "; clear; echo e2e-shell-ready' Enter
-  e2e_target=$e2e_pane:$name e2e_wait_for 'e2e-shell-ready'
+  t new-window -d -t "$e2e_pane" -n "$name" "$(e2e_shell HISTFILE=/dev/null "$@")"
+  e2e_target=$e2e_pane:$name e2e_shell_ready
 }
 
 # The pane's text; with -e, with its colours as escape sequences. Another
