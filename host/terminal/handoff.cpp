@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/terminal/logic/system_error.h"
 #include "host/vpc/virtual_pc.h"
 #include "shell/program.h"
 
@@ -24,7 +25,7 @@ void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", shell:
 // process's place; returns only when no shell could be started.
 int RunInShell(const BatchRun& run) {
   if (::chdir(run.Directory.c_str()) != 0) {
-    Complain("cannot enter " + run.Directory.string() + ": " + std::strerror(errno) + "; nothing was run");
+    Complain("cannot enter " + run.Directory.string() + ": " + SystemErrorText(errno) + "; nothing was run");
     return 1;
   }
   std::string script = ShellScript(run.Lines);
@@ -33,10 +34,10 @@ int RunInShell(const BatchRun& run) {
   const char* userShell = std::getenv("SHELL");
   if (userShell && *userShell) {
     ::execl(userShell, userShell, "-c", script.c_str(), static_cast<char*>(nullptr));
-    Complain(std::string("cannot start ") + userShell + ": " + std::strerror(errno) + "; trying " + FallbackShell);
+    Complain(std::string("cannot start ") + userShell + ": " + SystemErrorText(errno) + "; trying " + FallbackShell);
   }
   ::execl(FallbackShell, FallbackShell, "-c", script.c_str(), static_cast<char*>(nullptr));
-  Complain(std::string("cannot start ") + FallbackShell + ": " + std::strerror(errno));
+  Complain(std::string("cannot start ") + FallbackShell + ": " + SystemErrorText(errno));
   return CommandNotRun;
 }
 

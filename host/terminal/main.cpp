@@ -1,10 +1,7 @@
 // tolkar for Linux: the program on the virtual PC, shown in the terminal.
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -30,16 +27,6 @@
 
 namespace {
 
-// The glyphs need a UTF-8 locale; a terminal set to anything else is
-// assumed to speak UTF-8 all the same. The system's messages come in the
-// user's language; nothing else depends on the locale, so nothing else of
-// it is loaded (each part is files to read at the start).
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 std::string OwnExecutable(const char* argv0) {
   std::error_code error;
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -63,7 +50,8 @@ term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
 
 // Drive C: is the host's root, current, with the host's working directory;
 // the program lives in its program directory.
-void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::filesystem::path& programDirectory) {
+void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::string& ownExecutable,
+                  const std::filesystem::path& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   std::error_code error;
@@ -72,19 +60,19 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::fil
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
   std::string programPath =
       std::string(1, term::HostRootDrive) + ":" +
-      term::DosPathOf((programDirectory / std::filesystem::path(OwnExecutable(argv[0])).filename()).string());
+      term::DosPathOf((programDirectory / std::filesystem::path(ownExecutable).filename()).string());
   machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const std::string& ownExecutable) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
     return 1;
   }
-  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
+  const term::ProgramHome home = term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) {
     display.Close();
@@ -92,7 +80,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
   vpc::VirtualPc machine(display.MachineDisplay());
-  SetUpMachine(machine, argc, argv, home.Directory);
+  SetUpMachine(machine, argc, argv, ownExecutable, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
   std::optional<term::PrintSpooler> printer(std::in_place, term::SpoolerSettingsFromEnvironment());
@@ -139,14 +127,14 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    const std::string ownExecutable = OwnExecutable(argv[0]);
     if (std::optional<std::string> answer =
-            term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), OwnExecutable(argv[0]),
+            term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), ownExecutable,
                                  term::HomeEnvironmentOfProcess())) {
       std::fputs(answer->c_str(), stdout);
       return 0;
     }
-    UseUtf8Locale();
-    return Run(argc, argv);
+    return Run(argc, argv, ownExecutable);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
   } catch (...) {
