@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "host/terminal/terminal_signals.h"
@@ -94,7 +93,8 @@ TerminalInput::Result TerminalInput::Read(int milliseconds) {
   // Back from a stop, the terminal has to be drawn afresh.
   result.RepaintAsked = signals::TakeContinued();
   if (status == ERR) {
-    if (milliseconds < 0 && errno != EINTR && InputGone()) throw TerminalLost();
+    // A hung-up terminal answers every read at once: timed waits would spin.
+    if (InputGone()) throw TerminalLost();
     return result;
   }
   Take(status, input, result);
