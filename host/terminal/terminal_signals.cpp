@@ -189,6 +189,8 @@ void NoteInheritedSignals() {
 
 void SaveModes(int fd) { shellModes.Save(fd); }
 
+void RestoreModes() { shellModes.Set(); }
+
 void SaveProgramModes(int fd) { programModes.Save(fd); }
 
 void SetRestoreBytes(const std::string& bytes) { restoreBytes.Set(bytes); }
