@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/curses_display.h"
+#include "host/terminal/terminal_display.h"
 #ifdef TOLKAR_FAULT_INJECTION
 #include "host/terminal/fault_injection.h"
 #endif
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/linux_text.h"
@@ -82,7 +82,7 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::fil
 }
 
 int Run(int argc, char** argv) {
-  term::CursesDisplay display;
+  term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
@@ -104,7 +104,7 @@ int Run(int argc, char** argv) {
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
-  input.Open();
+  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION
