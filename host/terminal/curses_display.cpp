@@ -165,6 +165,7 @@ bool CursesDisplay::Open(std::string& reason) {
   // draws on it from then on.
   erase();
   refresh();
+  rows_ = ScreenRowsFor(LINES);
   Resized();
   return true;
 }
@@ -197,15 +198,15 @@ void CursesDisplay::Resized() {
   refresh();
   painter_.Forget();
   tooSmallShown_ = false;
-  painter_.SetBottomRightScrolls(terminfo::Flag("am") && !terminfo::Flag("xenl") && COLS == ScreenColumns &&
-                                 LINES == ScreenRows);
-  painter_.SetWrapsToNextRow(terminfo::Flag("am") && COLS == ScreenColumns);
-  painter_.SetErasesRowEnds(terminfo::Flag("bce") && COLS == ScreenColumns);
-  painter_.SetClearsInBackground(terminfo::Flag("bce") && COLS == ScreenColumns && LINES == ScreenRows);
+  painter_.SetPlace(PlaceScreen(COLS, LINES, rows_));
+  painter_.SetBottomRightScrolls(terminfo::Flag("am") && !terminfo::Flag("xenl"));
+  painter_.SetWrapsToNextRow(terminfo::Flag("am"));
+  painter_.SetErasesRowEnds(terminfo::Flag("bce"));
+  painter_.SetClearsInBackground(terminfo::Flag("bce"));
   PrepareEmergencyRestore();
 }
 
-bool CursesDisplay::Hidden() const { return open_ && (COLS < ScreenColumns || LINES < ScreenRows); }
+bool CursesDisplay::Hidden() const { return open_ && !painter_.Place().Fits(); }
 
 void CursesDisplay::Bell() {
   if (open_) beep();
@@ -215,7 +216,7 @@ void CursesDisplay::ShowTooSmall() {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
   std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " +
-                        std::to_string(ScreenColumns) + " x " + std::to_string(ScreenRows) +
+                        std::to_string(ScreenColumns) + " x " + std::to_string(rows_) +
                         " characters; this one has " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".";
   std::vector<std::string> lines = WrapAtBlanks(message, COLS);
   if (static_cast<int>(lines.size()) > LINES) lines.resize(static_cast<size_t>(std::max(LINES, 0)));

@@ -8,6 +8,7 @@
 #include "host/terminal/logic/display_choice.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/screen_painter.h"
+#include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
 #include "host/terminal/terminfo_codes.h"
 
@@ -32,6 +33,11 @@ class CursesDisplay {
 
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
+  // The rows of the virtual PC's screen, by the terminal's size at the
+  // start (kept for the run).
+  int MachineTextRows() const { return rows_; }
+  // Where the screen stands on the terminal now.
+  const ScreenPlace& Place() const { return painter_.Place(); }
   // True when the terminal keeps its own screen while the program runs
   // (and shows it again on Close).
   bool HasAlternateScreen() const { return hasAlternateScreen_; }
@@ -59,6 +65,7 @@ class CursesDisplay {
   bool hasAlternateScreen_ = false;
   DisplayChoice choice_;
   std::unique_ptr<TerminfoCodes> codes_;
+  int rows_ = ScreenRows;
   ScreenPainter painter_;
   bool tooSmallShown_ = false;
 };
