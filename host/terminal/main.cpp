@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/curses_display.h"
+#include "host/terminal/terminal_display.h"
 #ifdef TOLKAR_FAULT_INJECTION
 #include "host/terminal/fault_injection.h"
 #endif
@@ -78,7 +78,7 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::fil
 }
 
 int Run(int argc, char** argv) {
-  term::CursesDisplay display;
+  term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
@@ -100,7 +100,7 @@ int Run(int argc, char** argv) {
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
-  input.Open();
+  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION

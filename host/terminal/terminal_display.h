@@ -1,5 +1,5 @@
-// The virtual screen shown in the terminal. Curses sets the terminal up and
-// reads its keys; the screen is written with the terminal's own codes.
+// The virtual screen shown in the terminal: the terminal's description,
+// read once, its modes (termios), and every byte written to it.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "host/terminal/logic/screen_painter.h"
 #include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
+#include "host/terminal/logic/terminal_description.h"
 #include "host/terminal/terminfo_codes.h"
 
 namespace vpc {
@@ -18,19 +19,22 @@ class VirtualPc;
 
 namespace term {
 
-class CursesDisplay {
+class TerminalDisplay {
  public:
-  CursesDisplay() = default;
-  CursesDisplay(const CursesDisplay&) = delete;
-  CursesDisplay& operator=(const CursesDisplay&) = delete;
-  ~CursesDisplay();
+  TerminalDisplay() = default;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+  ~TerminalDisplay();
 
-  // Takes over the terminal (alternate screen, raw keyboard); false with a
-  // one-line reason when there is no terminal that can show the screen.
+  // Reads the terminal's description and takes over its modes (raw
+  // keyboard, no echo); false with a one-line reason when there is no
+  // terminal that can show the screen. Nothing is written until the first
+  // Draw, which takes the terminal's screen (the alternate screen).
   bool Open(std::string& reason);
   // Gives the terminal back as it was; safe to call more than once.
   void Close();
 
+  const TerminalDescription& Description() const { return description_; }
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
   // The rows of the virtual PC's screen, by the terminal's size at the
@@ -40,7 +44,7 @@ class CursesDisplay {
   const ScreenPlace& Place() const { return painter_.Place(); }
   // True when the terminal keeps its own screen while the program runs
   // (and shows it again on Close).
-  bool HasAlternateScreen() const { return hasAlternateScreen_; }
+  bool HasAlternateScreen() const { return description_.Has(Capability::EnterAlternateScreen); }
   // The rules for drawing the machine's attributes as things stand now.
   StyleRules RulesFor(const vpc::VirtualPc& machine) const;
   const TerminalCodes& Codes() const { return *codes_; }
@@ -49,7 +53,7 @@ class CursesDisplay {
   void Draw(const vpc::VirtualPc& machine);
   // Draws the whole terminal afresh (what it showed may have been spoiled).
   void Repaint(const vpc::VirtualPc& machine);
-  // The terminal changed its size: the next Draw starts afresh.
+  // The terminal may have changed its size: the next Draw starts afresh.
   void Resized();
   // The terminal is too small: a message stands in place of the screen.
   bool Hidden() const;
@@ -57,16 +61,21 @@ class CursesDisplay {
   void Bell();
 
  private:
-  void ShowTooSmall();
-  void Write(const std::string& bytes);
+  // The bytes that take the terminal's screen, before the first paint.
+  std::string Enter();
+  // Reads the terminal's size into columns_ and lines_.
+  void ReadSize();
+  void ShowTooSmall(std::string& out);
   void PrepareEmergencyRestore();
 
   bool open_ = false;
-  bool hasAlternateScreen_ = false;
+  bool entered_ = false;
+  TerminalDescription description_;
   DisplayChoice choice_;
   std::unique_ptr<TerminfoCodes> codes_;
   int rows_ = ScreenRows;
   ScreenPainter painter_;
+  int columns_ = ScreenColumns, lines_ = ScreenRows;
   bool tooSmallShown_ = false;
 };
 
