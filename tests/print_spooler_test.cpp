@@ -1,6 +1,6 @@
 // The Linux program's printer: print runs through a print command or lp,
 // readiness, and failing commands.
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

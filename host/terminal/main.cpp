@@ -18,7 +18,7 @@
 #endif
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/linux_text.h"

@@ -1,4 +1,4 @@
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 
 #include <fcntl.h>
 #include <poll.h>
