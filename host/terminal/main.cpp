@@ -95,7 +95,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
-  vpc::VirtualPc machine(display.MachineDisplay());
+  vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
