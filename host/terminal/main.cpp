@@ -31,6 +31,10 @@
 
 namespace {
 
+// How long the end of the program waits for the print command to end, so
+// that a command that fails on the end of its input is told of.
+constexpr std::chrono::milliseconds PrintCommandEndWait{300};
+
 // The glyphs need a UTF-8 locale; a terminal set to anything else is
 // assumed to speak UTF-8 all the same. The system's messages come in the
 // user's language; nothing else depends on the locale, so nothing else of
@@ -92,7 +96,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
-  vpc::VirtualPc machine(display.MachineDisplay());
+  vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
@@ -112,9 +116,7 @@ int Run(int argc, char** argv) {
 #ifdef TOLKAR_FAULT_INJECTION
   term::ReportFaults(machine);
 #endif
-  // The print run ends with the program, before a shell may take its place.
   machine.PlugPrinter(nullptr);
-  printer.reset();
 
   // A program that left the screen as it found it leaves the terminal as
   // it was; otherwise the terminal keeps what the program left. A terminal
@@ -131,6 +133,11 @@ int Run(int argc, char** argv) {
   }
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
+  // The print run ends with the program, before a shell may take its place;
+  // its command finishes by itself, and is told of if it fails at once.
+  for (const std::string& line : printer->Finish(PrintCommandEndWait))
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
+  printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
   return term::HandOff(machine, PlaceOf(home.Directory), exitCode);

@@ -158,6 +158,13 @@ bool TerminalDisplay::Open(std::string& reason) {
   choice_ = ChooseDisplay(colours);
   codes_ = std::make_unique<TerminfoCodes>(description_, colours.DirectColour);
   signals::Arm();
+  const PainterSettings settings = PainterSettingsFor(description_);
+  painter_.SetBottomRightScrolls(settings.BottomRightScrolls);
+  painter_.SetWrapsToNextRow(settings.WrapsToNextRow);
+  painter_.SetErasesRowEnds(settings.ErasesRowEnds);
+  painter_.SetClearsInBackground(settings.ClearsInBackground);
+  ReadSize();
+  rows_ = ScreenRowsFor(lines_);
   Resized();
   return true;
 }
@@ -196,8 +203,7 @@ StyleRules TerminalDisplay::RulesFor(const vpc::VirtualPc& machine) const {
   return rules;
 }
 
-void TerminalDisplay::Resized() {
-  if (!open_) return;
+void TerminalDisplay::ReadSize() {
   // The size the terminal reports, else the description's; LINES and
   // COLUMNS do not count.
   winsize size{};
@@ -208,17 +214,18 @@ void TerminalDisplay::Resized() {
     columns_ = description_.Number(Capability::Columns);
     lines_ = description_.Number(Capability::Lines);
   }
+}
+
+void TerminalDisplay::Resized() {
+  if (!open_) return;
+  ReadSize();
   painter_.Forget();
+  painter_.SetPlace(PlaceScreen(columns_, lines_, rows_));
   tooSmallShown_ = false;
-  const PainterSettings settings = PainterSettingsFor(description_, columns_, lines_);
-  painter_.SetBottomRightScrolls(settings.BottomRightScrolls);
-  painter_.SetWrapsToNextRow(settings.WrapsToNextRow);
-  painter_.SetErasesRowEnds(settings.ErasesRowEnds);
-  painter_.SetClearsInBackground(settings.ClearsInBackground);
   PrepareEmergencyRestore();
 }
 
-bool TerminalDisplay::Hidden() const { return open_ && (columns_ < ScreenColumns || lines_ < ScreenRows); }
+bool TerminalDisplay::Hidden() const { return open_ && !painter_.Place().Fits(); }
 
 void TerminalDisplay::Bell() {
   if (open_) WriteOut(codes_->Bell());
@@ -228,7 +235,7 @@ void TerminalDisplay::ShowTooSmall(std::string& out) {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
   std::string message = std::string(console::DisplayName) + " needs a terminal of at least " +
-                        std::to_string(ScreenColumns) + " x " + std::to_string(ScreenRows) +
+                        std::to_string(ScreenColumns) + " x " + std::to_string(rows_) +
                         " characters; this one has " + std::to_string(columns_) + " x " + std::to_string(lines_) + ".";
   std::vector<std::string> lines = WrapAtBlanks(message, columns_);
   if (static_cast<int>(lines.size()) > lines_) lines.resize(static_cast<size_t>(std::max(lines_, 0)));

@@ -8,6 +8,7 @@
 #include "host/terminal/logic/display_choice.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/screen_painter.h"
+#include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
 #include "host/terminal/logic/terminal_description.h"
 #include "host/terminal/terminfo_codes.h"
@@ -36,6 +37,11 @@ class TerminalDisplay {
   const TerminalDescription& Description() const { return description_; }
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
+  // The rows of the virtual PC's screen, by the terminal's size at the
+  // start (kept for the run).
+  int MachineTextRows() const { return rows_; }
+  // Where the screen stands on the terminal now.
+  const ScreenPlace& Place() const { return painter_.Place(); }
   // True when the terminal keeps its own screen while the program runs
   // (and shows it again on Close).
   bool HasAlternateScreen() const { return description_.Has(Capability::EnterAlternateScreen); }
@@ -57,6 +63,8 @@ class TerminalDisplay {
  private:
   // The bytes that take the terminal's screen, before the first paint.
   std::string Enter();
+  // Reads the terminal's size into columns_ and lines_.
+  void ReadSize();
   void ShowTooSmall(std::string& out);
   void PrepareEmergencyRestore();
 
@@ -65,6 +73,7 @@ class TerminalDisplay {
   TerminalDescription description_;
   DisplayChoice choice_;
   std::unique_ptr<TerminfoCodes> codes_;
+  int rows_ = ScreenRows;
   ScreenPainter painter_;
   int columns_ = ScreenColumns, lines_ = ScreenRows;
   bool tooSmallShown_ = false;

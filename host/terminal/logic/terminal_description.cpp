@@ -101,14 +101,13 @@ ColourReport ReportColours(const TerminalDescription& description, const char* c
   return report;
 }
 
-PainterSettings PainterSettingsFor(const TerminalDescription& description, int columns, int lines) {
-  const bool wide = columns == ScreenColumns, exact = wide && lines == ScreenRows;
+PainterSettings PainterSettingsFor(const TerminalDescription& description) {
   const bool margins = description.Flag(AutoMargins), erases = description.Flag(BackColourErase);
   PainterSettings settings;
-  settings.BottomRightScrolls = margins && !description.Flag(EatsNewline) && exact;
-  settings.WrapsToNextRow = margins && wide;
-  settings.ErasesRowEnds = erases && wide;
-  settings.ClearsInBackground = erases && exact;
+  settings.BottomRightScrolls = margins && !description.Flag(EatsNewline);
+  settings.WrapsToNextRow = margins;
+  settings.ErasesRowEnds = erases;
+  settings.ClearsInBackground = erases;
   return settings;
 }
 
