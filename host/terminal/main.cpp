@@ -26,6 +26,7 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
+#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
@@ -90,12 +91,12 @@ int Run(int argc, char** argv) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
   auto refuse = [&display](const std::string& problem) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, problem.c_str());
     return 1;
   };
   const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
@@ -144,7 +145,7 @@ int Run(int argc, char** argv) {
   // The print run ends with the program, before a shell may take its place;
   // its command finishes by itself, and is told of if it fails at once.
   for (const std::string& line : printer->Finish(PrintCommandEndWait))
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, line.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
   printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
@@ -164,9 +165,9 @@ int main(int argc, char** argv) {
     UseUtf8Locale();
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", console::LowerCaseName);
   }
   return 1;
 }
