@@ -70,7 +70,7 @@ class PrintJob {
 bool PrintJob::Run(rt::StrView deviceName, uint8_t kind, rt::StrView fileName) {
   fileName_ = fileName;
   console::SaveScreen(1, WindowTop, kit::ScreenColumns, WindowBottom, "print");
-  console::SetCursorStyle(2);
+  console::SetCursorStyle(console::HiddenCursor);
   {
     PrinterDevice printer(deviceName, kind);
     printer_ = &printer;
@@ -127,7 +127,7 @@ void PrintJob::PrintPages() {
 
 void PrintJob::SetUpFailure() {
   console::MessageBox("Could not initialize LPT1", "Press a key to continue",
-                      kit::PickColour(0x4F, 0x07), true);
+                      console::PlainErrorAttr(), true);
   succeeded_ = false;
   cancelled_ = true;
 }
@@ -142,7 +142,7 @@ void PrintJob::InputFailure() {
 // printout is missing or cut, and the user is told so.
 void PrintJob::PrinterFailure() {
   console::MessageBox("Printing stopped: the printer reported an error", "Press a key to continue",
-                      kit::PickColour(0x4F, 0x07), true);
+                      console::PlainErrorAttr(), true);
   succeeded_ = false;
   cancelled_ = true;
 }

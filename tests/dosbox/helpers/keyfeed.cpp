@@ -15,6 +15,7 @@
 // the program looks at an empty buffer without waiting (a menu's banner,
 // which a key ends at once), the next keystroke goes in, as at a wait.
 #include "host/dos/bios.h"
+#include "screen/pc.h"
 #include "tests/dosbox/helpers/state_record.h"
 
 // keyboard_hook.S
@@ -132,16 +133,16 @@ extern "C" void OnKeyWait() {
   if (script.next >= script.count) return;
   const bool look = (KeyFunction & 0x0F) == 0x01;
   if (look && (!script.banner || script.looked)) return;
-  uint16_t head = dos::PeekWord(dos::BiosDataSegment, 0x1A);
-  uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
+  uint16_t head = dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardHead);
+  uint16_t tail = dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail);
   if (head != tail) return;
   if (look) script.looked = true;
   if (script.eat && script.next == 0) TakeAllMemory();
   helper::TakeRecord(state);
   helper::AppendRecord(script.path, state);
-  uint16_t next = tail == 0x3C ? 0x1E : static_cast<uint16_t>(tail + 2);
+  uint16_t next = tail == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst : static_cast<uint16_t>(tail + 2);
   dos::PokeWord(dos::BiosDataSegment, tail, script.keys[script.next++]);
-  dos::PokeWord(dos::BiosDataSegment, 0x1C, next);
+  dos::PokeWord(dos::BiosDataSegment, pc::BiosKeyboardTail, next);
 }
 
 extern "C" [[noreturn]] void ComMain() {
