@@ -91,6 +91,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
+  term::TerminalInput input;
+  input.Open(display.Description());
+  display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
@@ -99,8 +102,6 @@ int Run(int argc, char** argv) {
   machine.PlugPrinter(&*printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
-  term::TerminalInput input;
-  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION
