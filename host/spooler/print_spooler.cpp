@@ -20,25 +20,27 @@ namespace term {
 
 namespace {
 
-// How long the answer "lp has no destination" (or "no lp") holds.
+using Clock = std::chrono::steady_clock;
+
+// How long an answer whether lp can print holds; a fresh one is asked for
+// in the background after it.
 constexpr std::chrono::seconds LpCheckInterval{3};
-// How long lpstat may take to name the default destination.
-constexpr int LpstatTimeoutMs = 3000;
 // An off-line answer takes this long, so that a program polling the status
 // in a loop does not keep the host's processor busy.
 constexpr std::chrono::milliseconds OffLineAnswerTime{10};
-// How long a busy answer may wait for the command to take more input.
+// How long a status or a write may wait for the command to make room.
 constexpr std::chrono::milliseconds BusyAnswerTime{10};
-// How long the end of the program waits for the print commands to finish.
-constexpr std::chrono::seconds FinishWait{10};
+// How often the watch looks for ended commands between runs.
+constexpr std::chrono::milliseconds ReapInterval{500};
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }
 
-// Spawn attributes for a child: default signal actions and an empty mask,
-// whatever the front end set for itself.
+// Spawn attributes for a child: a session of its own (no controlling
+// terminal, not in the terminal's foreground group), default signal
+// actions and an empty mask, whatever the front end set for itself.
 class ChildAttributes {
  public:
   ChildAttributes() {
@@ -48,7 +50,8 @@ class ChildAttributes {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes_, &all);
     posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes_,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
   ~ChildAttributes() { posix_spawnattr_destroy(&attributes_); }
   const posix_spawnattr_t* Get() const { return &attributes_; }
@@ -82,25 +85,48 @@ pid_t Spawn(const std::vector<std::string>& args, int in, int out,
   return failure == 0 ? child : -1;
 }
 
-// Writes all bytes, without SIGPIPE: a pipe whose reader has gone gives
-// EPIPE. Returns the bytes written.
-size_t WriteAll(int fd, const char* bytes, size_t count) {
+// Waits until `fd` takes output or its reader has gone (then a write tells
+// which), at most until `deadline`. A signal that interrupts the wait is no
+// answer: the wait goes on.
+bool WaitForRoom(int fd, Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd room{fd, POLLOUT, 0};
+    int answer = ::poll(&room, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (answer > 0) return (room.revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
+    if (answer == 0 || errno != EINTR) return false;
+  }
+}
+
+enum class WriteResult { Written, NoRoom, Broken };
+
+// Writes the bytes to the job's input, which does not block, waiting at
+// most BusyAnswerTime for room; without SIGPIPE (a reader that has gone
+// gives EPIPE). `done` counts the bytes written.
+WriteResult WriteSome(int fd, const char* bytes, uint16_t count, uint16_t& done) {
   sigset_t pipeSignal, before;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-  size_t written = 0;
-  bool broken = false;
-  while (written < count) {
-    ssize_t put = ::write(fd, bytes + written, count - written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      broken = put < 0 && errno == EPIPE;
+  const Clock::time_point deadline = Clock::now() + BusyAnswerTime;
+  WriteResult result = WriteResult::Written;
+  while (done < count) {
+    ssize_t put = ::write(fd, bytes + done, count - done);
+    if (put > 0) {
+      done = static_cast<uint16_t>(done + put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put < 0 && errno == EAGAIN) {
+      if (!WaitForRoom(fd, deadline)) {
+        result = WriteResult::NoRoom;
+        break;
+      }
+    } else {
+      result = WriteResult::Broken;
       break;
     }
-    written += static_cast<size_t>(put);
   }
-  if (broken) {
+  if (result == WriteResult::Broken) {
     // Take the SIGPIPE this thread raised, unless one was pending before.
     sigset_t pending;
     sigpending(&pending);
@@ -110,13 +136,16 @@ size_t WriteAll(int fd, const char* bytes, size_t count) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return written;
+  return result;
 }
 
-// Whether `lpstat -d` names a system default destination.
-bool LpstatNamesDefault(const std::string& lpstat) {
+enum class LpstatAnswer { NamesDefault, NoDefault, NoAnswer };
+
+// What `lpstat -d` says of a system default destination, within `timeout`;
+// a byte on `stop` ends the question at once.
+LpstatAnswer AskLpstat(const std::string& lpstat, std::chrono::milliseconds timeout, int stop) {
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0) return LpstatAnswer::NoAnswer;
   int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   // Its answer in the C locale, whatever the user's language.
   std::vector<std::string> variables;
@@ -131,18 +160,23 @@ bool LpstatNamesDefault(const std::string& lpstat) {
   ::close(out[1]);
   if (none >= 0) ::close(none);
   std::string answer;
+  bool ended = false;
   if (child > 0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LpstatTimeoutMs);
+    const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) break;
-      pollfd watch{out[0], POLLIN, 0};
-      if (::poll(&watch, 1, static_cast<int>(left.count())) <= 0) break;
+      pollfd watch[2] = {{out[0], POLLIN, 0}, {stop, POLLIN, 0}};
+      int ready = ::poll(watch, 2, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || watch[1].revents != 0) break;
       char chunk[256];
       ssize_t got = ::read(out[0], chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
+      if (got <= 0) {
+        ended = true;
+        break;
+      }
       answer.append(chunk, static_cast<size_t>(got));
     }
     if (waitpid(child, nullptr, WNOHANG) == 0) {
@@ -151,7 +185,9 @@ bool LpstatNamesDefault(const std::string& lpstat) {
     }
   }
   ::close(out[0]);
-  return answer.find("system default destination:") != std::string::npos;
+  if (answer.find("system default destination:") != std::string::npos)
+    return LpstatAnswer::NamesDefault;
+  return ended ? LpstatAnswer::NoDefault : LpstatAnswer::NoAnswer;
 }
 
 }  // namespace
@@ -159,7 +195,17 @@ bool LpstatNamesDefault(const std::string& lpstat) {
 SpoolerSettings SpoolerSettingsFromEnvironment() {
   SpoolerSettings settings;
   settings.printCommand = EnvironmentValue("TOLKAR_PRINT_COMMAND");
-  settings.searchPath = EnvironmentValue("PATH");
+  if (const char* path = std::getenv("PATH")) {
+    settings.searchPath = path;
+  } else {
+    // As execvp searches without a PATH: the system's default path.
+    size_t size = confstr(_CS_PATH, nullptr, 0);
+    std::string defaultPath(size, '\0');
+    if (size > 0 && confstr(_CS_PATH, defaultPath.data(), size) == size) {
+      defaultPath.resize(size - 1);
+      settings.searchPath = defaultPath;
+    }
+  }
   settings.destinationNamed =
       !EnvironmentValue("LPDEST").empty() || !EnvironmentValue("PRINTER").empty();
   return settings;
@@ -170,18 +216,21 @@ std::string FindOnPath(const std::string& name, const std::string& searchPath) {
   for (;;) {
     size_t end = searchPath.find(':', start);
     std::string directory = searchPath.substr(start, end == std::string::npos ? end : end - start);
-    if (directory.empty()) directory = ".";
-    std::string candidate = directory + "/" + name;
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
+    if (!directory.empty()) {
+      std::string candidate = directory + "/" + name;
+      struct stat info {};
+      if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
     if (end == std::string::npos) return "";
     start = end + 1;
   }
 }
 
-PrintSpooler::PrintSpooler(SpoolerSettings settings) : settings_(std::move(settings)) {}
+PrintSpooler::PrintSpooler(SpoolerSettings settings) : settings_(std::move(settings)) {
+  if (pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+}
 
 PrintSpooler::~PrintSpooler() {
   {
@@ -189,14 +238,17 @@ PrintSpooler::~PrintSpooler() {
     stopping_ = true;
     EndJob();
   }
+  if (stopPipe_[1] >= 0) (void)!::write(stopPipe_[1], "", 1);
   wake_.notify_all();
-  if (idleWatch_.joinable()) idleWatch_.join();
-  ReapEnded(true);
+  if (watch_.joinable()) watch_.join();
+  ReapEnded();
+  for (int end : stopPipe_)
+    if (end >= 0) ::close(end);
 }
 
 bool PrintSpooler::Ready() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (RunFailed()) {
       lastOutput_ = Clock::now();  // the run is still going: the printer stays off line
     } else if (input_ >= 0) {
@@ -204,11 +256,10 @@ bool PrintSpooler::Ready() {
       // busy printer: the program waits in its printer-wait window, where
       // Esc cancels, instead of blocking in a write. A reader that has gone
       // counts as ready, so that the next write reports the fault.
-      pollfd room{input_, POLLOUT, 0};
-      if (::poll(&room, 1, static_cast<int>(BusyAnswerTime.count())) != 0) return true;
+      if (WaitForRoom(input_, Clock::now() + BusyAnswerTime)) return true;
       lastOutput_ = Clock::now();  // the run is waiting, not idle
       return false;
-    } else if (!settings_.printCommand.empty() || LpAvailable()) {
+    } else if (CommandAvailable(lock)) {
       return true;
     }
   }
@@ -218,15 +269,15 @@ bool PrintSpooler::Ready() {
 
 uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) {
   done = 0;
-  std::lock_guard<std::mutex> lock(mutex_);
-  ReapEnded(false);
+  std::unique_lock<std::mutex> lock(mutex_);
+  ReapEnded();
   if (RunFailed()) {
     lastOutput_ = Clock::now();
     return pc::DosWriteFault;
   }
   if (input_ < 0) {
     // Not ready: an off-line printer times out.
-    if (settings_.printCommand.empty() && !LpAvailable()) return pc::DosGeneralFailure;
+    if (!CommandAvailable(lock)) return pc::DosGeneralFailure;
     if (!StartJob()) return FailRun();
   }
   // A command that has ended before its input did has not taken the job.
@@ -234,15 +285,52 @@ uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) 
     job_ = -1;
     return FailRun();
   }
-  done = static_cast<uint16_t>(WriteAll(input_, bytes, count));
+  WriteResult result = WriteSome(input_, bytes, count, done);
   lastOutput_ = Clock::now();
   wake_.notify_all();
-  if (done < count) return FailRun();
+  if (result == WriteResult::Broken) return FailRun();
+  // A busy printer that does not take the byte in time: the write times out.
+  if (result == WriteResult::NoRoom) return pc::DosGeneralFailure;
   return 0;
 }
 
-uint16_t PrintSpooler::FailRun() {
+std::vector<std::string> PrintSpooler::Finish(std::chrono::milliseconds wait) {
+  const Clock::time_point deadline = Clock::now() + wait;
+  std::unique_lock<std::mutex> lock(mutex_);
   EndJob();
+  for (;;) {
+    ReapEnded();
+    if (ended_.empty() || Clock::now() >= deadline) break;
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lock.lock();
+  }
+  std::vector<std::string> lines = std::move(report_);
+  report_.clear();
+  switch (offLineFor_) {
+    case NoPrinter::None: break;
+    case NoPrinter::NoLp:
+      lines.push_back(
+          "nothing was printed: there is no lp on the PATH; install a print system that gives lp "
+          "(Debian package cups-client), or set TOLKAR_PRINT_COMMAND");
+      break;
+    case NoPrinter::NoDestination:
+      lines.push_back(
+          "nothing was printed: lp has no destination; name one with LPDEST or lpoptions -d, "
+          "or set TOLKAR_PRINT_COMMAND");
+      break;
+    case NoPrinter::NoAnswer:
+      lines.push_back(
+          "nothing was printed: lpstat did not say where lp prints; name a destination with "
+          "LPDEST, or set TOLKAR_PRINT_COMMAND");
+      break;
+  }
+  offLineFor_ = NoPrinter::None;
+  return lines;
+}
+
+uint16_t PrintSpooler::FailRun() {
+  EndJob(false);
   runFailed_ = true;
   lastOutput_ = Clock::now();
   return pc::DosWriteFault;
@@ -253,18 +341,31 @@ bool PrintSpooler::RunFailed() {
   return runFailed_;
 }
 
-bool PrintSpooler::LpAvailable() {
-  Clock::time_point now = Clock::now();
-  if (lpAvailable_ && now - lpCheckedAt_ < LpCheckInterval) return *lpAvailable_;
-  bool available = false;
-  if (!FindOnPath("lp", settings_.searchPath).empty()) {
-    std::string lpstat = FindOnPath("lpstat", settings_.searchPath);
-    // Without lpstat to ask, lp decides.
-    available = settings_.destinationNamed || lpstat.empty() || LpstatNamesDefault(lpstat);
+bool PrintSpooler::CommandAvailable(std::unique_lock<std::mutex>& lock) {
+  if (!settings_.printCommand.empty()) return true;
+  if (!lpQuestion_ && (!lpAnswer_ || Clock::now() - lpAnsweredAt_ >= LpCheckInterval)) {
+    lpQuestion_ = true;
+    if (!watch_.joinable()) watch_ = std::thread([this] { Watch(); });
+    wake_.notify_all();
   }
-  lpAvailable_ = available;
-  lpCheckedAt_ = Clock::now();
-  return available;
+  if (!lpAnswer_) wake_.wait_for(lock, settings_.firstLpAnswerWait, [this] { return lpAnswer_.has_value(); });
+  // Until the first answer comes, the printer is off line for want of one.
+  NoPrinter answer = lpAnswer_.value_or(NoPrinter::NoAnswer);
+  if (answer != NoPrinter::None) offLineFor_ = answer;
+  return answer == NoPrinter::None;
+}
+
+PrintSpooler::NoPrinter PrintSpooler::CheckLp() {
+  if (FindOnPath("lp", settings_.searchPath).empty()) return NoPrinter::NoLp;
+  if (settings_.destinationNamed) return NoPrinter::None;
+  std::string lpstat = FindOnPath("lpstat", settings_.searchPath);
+  if (lpstat.empty()) return NoPrinter::None;  // without lpstat to ask, lp decides
+  switch (AskLpstat(lpstat, settings_.lpstatTimeout, stopPipe_[0])) {
+    case LpstatAnswer::NamesDefault: return NoPrinter::None;
+    case LpstatAnswer::NoDefault: return NoPrinter::NoDestination;
+    case LpstatAnswer::NoAnswer: break;
+  }
+  return NoPrinter::NoAnswer;
 }
 
 bool PrintSpooler::StartJob() {
@@ -280,46 +381,68 @@ bool PrintSpooler::StartJob() {
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
   pid_t child = Spawn(args, pipeEnds[0], -1);
   ::close(pipeEnds[0]);
-  if (child < 0) {
+  if (child < 0 || fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK) != 0) {
     ::close(pipeEnds[1]);
+    if (child > 0) ended_.push_back({child, ""});
     return false;
   }
   input_ = pipeEnds[1];
   job_ = child;
+  offLineFor_ = NoPrinter::None;
   // The watch that ends idle jobs starts with the first job: a run that
   // prints nothing has no thread to start.
-  if (!idleWatch_.joinable()) idleWatch_ = std::thread([this] { EndIdleJobs(); });
+  if (!watch_.joinable()) watch_ = std::thread([this] { Watch(); });
   return true;
 }
 
-void PrintSpooler::EndJob() {
+void PrintSpooler::EndJob(bool reportStatus) {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
-  if (job_ > 0) ended_.push_back(job_);
+  if (job_ > 0) ended_.push_back({job_, reportStatus ? JobName() : ""});
   job_ = -1;
 }
 
-void PrintSpooler::ReapEnded(bool wait) {
-  Clock::time_point deadline = Clock::now() + FinishWait;
-  for (;;) {
-    std::vector<pid_t> running;
-    for (pid_t child : ended_)
-      if (waitpid(child, nullptr, WNOHANG) == 0) running.push_back(child);
-    ended_ = running;
-    if (!wait || ended_.empty() || Clock::now() >= deadline) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+std::string PrintSpooler::JobName() const {
+  if (settings_.printCommand.empty()) return "lp -o raw";
+  return "the print command '" + settings_.printCommand + "'";
 }
 
-void PrintSpooler::EndIdleJobs() {
+void PrintSpooler::ReapEnded() {
+  std::vector<EndedJob> running;
+  for (EndedJob& job : ended_) {
+    int status = 0;
+    pid_t reaped = waitpid(job.pid, &status, WNOHANG);
+    if (reaped == 0) {
+      running.push_back(std::move(job));
+    } else if (reaped == job.pid && !job.name.empty()) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        report_.push_back(job.name + " failed with status " + std::to_string(WEXITSTATUS(status)));
+      else if (WIFSIGNALED(status))
+        report_.push_back(job.name + " was ended by signal " + std::to_string(WTERMSIG(status)) +
+                          " (" + strsignal(WTERMSIG(status)) + ")");
+    }
+  }
+  ended_ = std::move(running);
+}
+
+void PrintSpooler::Watch() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
+    if (lpQuestion_) {
+      lock.unlock();
+      NoPrinter answer = CheckLp();
+      lock.lock();
+      lpAnswer_ = answer;
+      lpAnsweredAt_ = Clock::now();
+      lpQuestion_ = false;
+      wake_.notify_all();
+      continue;
+    }
     if (input_ >= 0 && Clock::now() - lastOutput_ >= settings_.idleTime) EndJob();
-    ReapEnded(false);
-    if (input_ >= 0)
-      wake_.wait_until(lock, lastOutput_ + settings_.idleTime);
-    else
-      wake_.wait_for(lock, std::chrono::milliseconds(500));
+    ReapEnded();
+    Clock::time_point until =
+        input_ >= 0 ? lastOutput_ + settings_.idleTime : Clock::now() + ReapInterval;
+    wake_.wait_until(lock, until, [this] { return stopping_ || lpQuestion_; });
   }
 }
 

@@ -26,9 +26,14 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
+#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
+
+// How long the end of the program waits for the print command to end, so
+// that a command that fails on the end of its input is told of.
+constexpr std::chrono::milliseconds PrintCommandEndWait{300};
 
 // The glyphs need a UTF-8 locale; a terminal set to anything else is
 // assumed to speak UTF-8 all the same. The system's messages come in the
@@ -81,14 +86,14 @@ int Run(int argc, char** argv) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
   const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
   term::TerminalInput input;
@@ -112,9 +117,7 @@ int Run(int argc, char** argv) {
 #ifdef TOLKAR_FAULT_INJECTION
   term::ReportFaults(machine);
 #endif
-  // The print run ends with the program, before a shell may take its place.
   machine.PlugPrinter(nullptr);
-  printer.reset();
 
   // A program that left the screen as it found it leaves the terminal as
   // it was; otherwise the terminal keeps what the program left. A terminal
@@ -131,6 +134,11 @@ int Run(int argc, char** argv) {
   }
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
+  // The print run ends with the program, before a shell may take its place;
+  // its command finishes by itself, and is told of if it fails at once.
+  for (const std::string& line : printer->Finish(PrintCommandEndWait))
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
+  printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
   return term::HandOff(machine, PlaceOf(home.Directory), exitCode);
@@ -149,9 +157,9 @@ int main(int argc, char** argv) {
     UseUtf8Locale();
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", console::LowerCaseName);
   }
   return 1;
 }

@@ -15,7 +15,6 @@
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 #include "host/vpc/virtual_pc.h"
-#include "shell/program.h"
 
 namespace term {
 namespace {

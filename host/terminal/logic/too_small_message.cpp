@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "host/terminal/logic/screen_painter.h"
-#include "shell/program.h"
+#include "console/identity.h"
 
 namespace term {
 
 std::vector<std::string> TooSmallMessage(const ScreenPlace& place, const std::string& interruptCharacter) {
   const std::string needed = std::to_string(ScreenColumns) + " x " + std::to_string(place.Rows);
-  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " + needed +
+  std::string message = std::string(console::DisplayName) + " needs a terminal of at least " + needed +
                         " characters; this one has " + std::to_string(place.TerminalColumns) + " x " +
                         std::to_string(place.TerminalLines) + ". Make the window at least " + needed;
   message += interruptCharacter.empty() ? "." : ", or press " + interruptCharacter + " to quit.";
