@@ -2,6 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "menus/colours.h"
 #include "menus/menudriver.h"
@@ -20,6 +21,7 @@ void StartLayers() {
   kit::StartScreenKit();
   console::StartConsole();
   console::StartKeyboard();
+  console::StartMouse();
   picklist::StartPickList();
   menus::StartMenuState();
   menus::StartMenuScreen();
@@ -82,6 +84,7 @@ rt::String DirectoryOf(rt::StrView path) {
 
 void MainShutdown() {
   rt::ShutdownChain = Program.ShutdownBeforeMain;
+  kit::HidePointer();
   kit::SetCursorShape(static_cast<uint8_t>(Program.StartCursorShape >> 8),
                       static_cast<uint8_t>(Program.StartCursorShape));
 }

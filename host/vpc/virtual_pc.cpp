@@ -155,6 +155,7 @@ uint64_t VirtualPc::ScreenGeneration() const { return state_->generation; }
 // --- Video services.
 
 uint16_t VirtualPc::ReadCell(uint16_t index) {
+  NoteVideoAccess(index, 1);
   return index < ScreenCells ? state_->cells[index] : 0;
 }
 
@@ -163,6 +164,7 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
     ++state_->strayCellWrites;
     return;
   }
+  NoteVideoAccess(index, 1);
   state_->cells[index] = cell;
   ++state_->generation;
 }
@@ -193,6 +195,7 @@ void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIn
   auto found = state_->cellBlocks.find(block);
   if (found == state_->cellBlocks.end()) return;
   std::vector<uint16_t>& cells = found->second;
+  NoteVideoAccess(screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
     cells[blockIndex + i] = screenIndex + i < ScreenCells ? state_->cells[screenIndex + i] : 0;
 }
@@ -203,6 +206,7 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   if (found == state_->cellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
   if (screenIndex + count > ScreenCells) ++state_->strayCellWrites;
+  NoteVideoAccess(screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < ScreenCells;
        ++i)
     state_->cells[screenIndex + i] = cells[blockIndex + i];
