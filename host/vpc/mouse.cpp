@@ -109,7 +109,7 @@ void VirtualPc::ClickMouse(int col, int row, uint16_t button) {
 
 void VirtualPc::TurnMouseWheel(int steps) {
   Driver& m = state_->mouse;
-  if (m.installed && m.wheel) m.wheelSteps = std::clamp(m.wheelSteps + steps, -128, 127);
+  if (m.installed && m.wheelOn) m.wheelSteps = std::clamp(m.wheelSteps + steps, -128, 127);
 }
 
 int VirtualPc::MouseColumn() const { return state_->mouse.x / UnitsPerColumn + 1; }

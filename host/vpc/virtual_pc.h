@@ -142,7 +142,8 @@ class VirtualPc : public pc::Machine {
   void ReleaseMouseButton(uint16_t button);
   // Moves there, presses and releases.
   void ClickMouse(int col, int row, uint16_t button = pc::MouseLeftButton);
-  void TurnMouseWheel(int steps);  // toward the user positive
+  // Toward the user positive; lost unless the program turned the wheel on.
+  void TurnMouseWheel(int steps);
   int MouseColumn() const;
   int MouseRow() const;
   bool MousePointerShown() const;
