@@ -107,7 +107,7 @@ void ProgramTest::AnswerWaits(std::vector<uint16_t> keystrokes) {
 
 void ProgramTest::AnswerWaitsWith(std::vector<Input> inputs) {
   machine.SetHost(nullptr);
-  answerer_ = std::make_unique<KeyWaitHost>(std::move(inputs));
+  answerer_ = std::make_unique<KeyWaitHost>(KeyWaitHost::Inputs{std::move(inputs)});
   machine.SetHost(answerer_.get());
 }
 

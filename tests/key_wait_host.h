@@ -65,7 +65,12 @@ inline Input Wheel(int steps) {
 
 class KeyWaitHost : public vpc::Host {
  public:
-  explicit KeyWaitHost(std::vector<Input> inputs) : inputs_(std::move(inputs)) {}
+  explicit KeyWaitHost(std::vector<uint16_t> keys) : inputs_(keys.begin(), keys.end()) {}
+  // Answers that may hold mouse actions.
+  struct Inputs {
+    std::vector<Input> List;
+  };
+  explicit KeyWaitHost(Inputs inputs) : inputs_(std::move(inputs.List)) {}
 
   // One shot per wait for a keystroke, in order.
   std::vector<ScreenShot> Waits;

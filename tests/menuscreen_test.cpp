@@ -45,7 +45,7 @@ std::string MenuFile(const std::string& title, const std::vector<std::string>& i
 class ScriptedHost : public testing_support::KeyWaitHost {
  public:
   ScriptedHost(std::vector<uint16_t> keys, std::function<void(vpc::VirtualPc&, size_t)> before)
-      : KeyWaitHost({keys.begin(), keys.end()}), before_(std::move(before)) {}
+      : KeyWaitHost(std::move(keys)), before_(std::move(before)) {}
   void WaitForKeystroke(vpc::VirtualPc& pc) override {
     if (before_) before_(pc, Waits.size());
     KeyWaitHost::WaitForKeystroke(pc);

@@ -71,7 +71,8 @@ class PickListTest : public testing_support::ProgramTest {
       machine.InstallMouse();
     else
       machine.RemoveMouse();
-    host = std::make_unique<testing_support::KeyWaitHost>(std::move(inputs));
+    host = std::make_unique<testing_support::KeyWaitHost>(
+        testing_support::KeyWaitHost::Inputs{std::move(inputs)});
     machine.SetHost(host.get());
     std::optional<uint8_t> ended = Run([&] {
       PickList.FirstRun = firstRun;

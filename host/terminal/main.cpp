@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/curses_display.h"
+#include "host/terminal/terminal_display.h"
 #ifdef TOLKAR_FAULT_INJECTION
 #include "host/terminal/fault_injection.h"
 #endif
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/linux_text.h"
@@ -26,9 +26,14 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
+#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
+
+// How long the end of the program waits for the print command to end, so
+// that a command that fails on the end of its input is told of.
+constexpr std::chrono::milliseconds PrintCommandEndWait{300};
 
 // The glyphs need a UTF-8 locale; a terminal set to anything else is
 // assumed to speak UTF-8 all the same. The system's messages come in the
@@ -78,20 +83,20 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::fil
 }
 
 int Run(int argc, char** argv) {
-  term::CursesDisplay display;
+  term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
   const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
-  vpc::VirtualPc machine(display.MachineDisplay());
+  vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
@@ -100,7 +105,7 @@ int Run(int argc, char** argv) {
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
-  input.Open();
+  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION
@@ -111,9 +116,7 @@ int Run(int argc, char** argv) {
 #ifdef TOLKAR_FAULT_INJECTION
   term::ReportFaults(machine);
 #endif
-  // The print run ends with the program, before a shell may take its place.
   machine.PlugPrinter(nullptr);
-  printer.reset();
 
   // A program that left the screen as it found it leaves the terminal as
   // it was; otherwise the terminal keeps what the program left. A terminal
@@ -130,6 +133,11 @@ int Run(int argc, char** argv) {
   }
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
+  // The print run ends with the program, before a shell may take its place;
+  // its command finishes by itself, and is told of if it fails at once.
+  for (const std::string& line : printer->Finish(PrintCommandEndWait))
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
+  printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
   return term::HandOff(machine, PlaceOf(home.Directory), exitCode);
@@ -148,9 +156,9 @@ int main(int argc, char** argv) {
     UseUtf8Locale();
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", console::LowerCaseName);
   }
   return 1;
 }

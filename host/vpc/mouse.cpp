@@ -40,7 +40,7 @@ void UpdatePointer(VirtualPc::State& state) {
   bool wanted = m.installed && m.hides == 0 && m.drawsPointer;
   int at = PointerCell(state);
   if (m.drawn && (!wanted || m.drawnAt != at)) ErasePointer(state);
-  if (!wanted || m.drawn || at >= ScreenCells) return;
+  if (!wanted || m.drawn || at >= static_cast<int>(state.screenCells)) return;
   m.under = state.cells[at];
   state.cells[at] = static_cast<uint16_t>((m.under & ScreenMask) ^ PointerMask);
   m.drawn = true;
