@@ -1,6 +1,8 @@
 #include "console/messages.h"
 
+#include "console/identity.h"
 #include "console/savedscreens.h"
+#include "screen/runtime.h"
 #include "screen/textfile.h"
 
 namespace console {
@@ -102,6 +104,14 @@ rt::String UpperCase(rt::StrView s) {
     if (ch >= 'a' && ch <= 'z') result.Set(i, static_cast<char>(ch - 'a' + 'A'));
   }
   return result;
+}
+
+void ReportBadParameter(rt::StrView param) {
+  Beep();
+  MessageBox(
+      rt::Concat(Program.ProgramName, " received an unknown command ", "parameter:  ", param),
+      "Please try again.", kit::PickColour(0x4F, 0x70), true);
+  rt::Halt(0);
 }
 
 }  // namespace console

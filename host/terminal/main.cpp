@@ -26,6 +26,7 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
+#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
@@ -85,14 +86,14 @@ int Run(int argc, char** argv) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
   const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
@@ -135,7 +136,7 @@ int Run(int argc, char** argv) {
   // The print run ends with the program, before a shell may take its place;
   // its command finishes by itself, and is told of if it fails at once.
   for (const std::string& line : printer->Finish(PrintCommandEndWait))
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, line.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
   printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
@@ -155,9 +156,9 @@ int main(int argc, char** argv) {
     UseUtf8Locale();
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", console::LowerCaseName);
   }
   return 1;
 }

@@ -9,10 +9,10 @@
 #include <exception>
 #include <vector>
 
+#include "console/identity.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 #include "host/vpc/virtual_pc.h"
-#include "shell/program.h"
 
 namespace term {
 namespace {
@@ -234,7 +234,7 @@ void TerminalDisplay::Bell() {
 void TerminalDisplay::ShowTooSmall(std::string& out) {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
-  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " +
+  std::string message = std::string(console::DisplayName) + " needs a terminal of at least " +
                         std::to_string(ScreenColumns) + " x " + std::to_string(rows_) +
                         " characters; this one has " + std::to_string(columns_) + " x " + std::to_string(lines_) + ".";
   std::vector<std::string> lines = WrapAtBlanks(message, columns_);

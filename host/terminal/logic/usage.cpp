@@ -1,7 +1,7 @@
 #include "host/terminal/logic/usage.h"
 
+#include "console/identity.h"
 #include "host/terminal/logic/command_interpreter.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -56,7 +56,7 @@ std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& argume
                                           const std::filesystem::path& executable,
                                           const HomeEnvironment& environment) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments[0] == "--version") return std::string(shell::DisplayName) + " " + shell::VersionText + "\n";
+  if (arguments[0] == "--version") return std::string(console::DisplayName) + " " + console::VersionText + "\n";
   if (arguments[0] == "--help") return UsageText(executable, environment);
   return std::nullopt;
 }
