@@ -66,18 +66,23 @@ term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
   return {programDirectory, std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
 }
 
+// The name the program was started by, without its directory.
+std::string OwnName(const char* argv0) { return std::filesystem::path(OwnExecutable(argv0)).filename().string(); }
+
 // Drive C: is the host's root, current, with the host's working directory;
-// the program lives in its program directory.
+// the program lives in its program directory. Both directories are the
+// host's own, as named: their DOS names, in capitals, are not looked up.
 void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::filesystem::path& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   std::error_code error;
   std::filesystem::path workingDirectory = std::filesystem::current_path(error);
+  if (!error) machine.MapDirectory(PlaceOf(workingDirectory).DosDirectory, workingDirectory);
+  machine.MapDirectory(PlaceOf(programDirectory).DosDirectory, programDirectory);
   machine.SetCurrentDirectory(term::HostRootDrive,
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
   std::string programPath =
-      std::string(1, term::HostRootDrive) + ":" +
-      term::DosPathOf((programDirectory / std::filesystem::path(OwnExecutable(argv[0])).filename()).string());
+      std::string(1, term::HostRootDrive) + ":" + term::DosPathOf((programDirectory / OwnName(argv[0])).string());
   machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
@@ -89,13 +94,17 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
-  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
-  const term::HomePreparation preparation = term::PrepareProgramHome(home);
-  if (!preparation.Problem.empty()) {
+  auto refuse = [&display](const std::string& problem) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, preparation.Problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, problem.c_str());
     return 1;
-  }
+  };
+  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
+  if (std::string problem = term::ProgramDirectoryProblem(home.Directory.string(), OwnName(argv[0]));
+      !problem.empty())
+    return refuse(problem);
+  const term::HomePreparation preparation = term::PrepareProgramHome(home);
+  if (!preparation.Problem.empty()) return refuse(preparation.Problem);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;

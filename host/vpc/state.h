@@ -77,6 +77,14 @@ void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, 
                  size_t count);
 void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 
+// A DOS directory that stands for one host directory, exactly: the names
+// of its path are not looked up.
+struct MappedDirectory {
+  uint8_t drive = 0;
+  std::vector<std::string> components;  // from the root, as given
+  std::filesystem::path host;
+};
+
 struct VirtualPc::State {
   State(Display d, int textRows);
 
@@ -114,6 +122,7 @@ struct VirtualPc::State {
   std::array<std::optional<std::filesystem::path>, 26> drives;
   std::array<std::string, 26> currentDir;
   uint8_t currentDrive = 2;  // C:
+  std::vector<MappedDirectory> mappedDirectories;
 
   // Handles: index = DOS handle; null = free.
   std::vector<std::shared_ptr<DosFile>> handles;
