@@ -1,6 +1,7 @@
 #include "console/messages.h"
 
 #include "console/identity.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "screen/runtime.h"
 #include "screen/textfile.h"
@@ -39,7 +40,7 @@ void MessageBox(rt::StrView line1, rt::StrView line2, uint8_t attr, bool waitFor
   if (!second.Empty()) kit::PutCentred(second, 13, attr);
 
   if (waitForKey) {
-    kit::GetKeyWord();
+    WaitForKeyOrClick();
     // After a failed save there is nothing to put back.
     if (saved) RestoreScreen("errscr");
     kit::SetCursor(cursorPos, cursorShape);

@@ -105,6 +105,9 @@ int Run(int argc, char** argv) {
     return refuse(problem);
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) return refuse(preparation.Problem);
+  term::TerminalInput input;
+  input.Open(display.Description());
+  display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
@@ -113,8 +116,6 @@ int Run(int argc, char** argv) {
   machine.PlugPrinter(&*printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
-  term::TerminalInput input;
-  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION

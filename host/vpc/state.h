@@ -105,6 +105,25 @@ struct VirtualPc::State {
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};
 
+  // The mouse driver.
+  struct MouseDriver {
+    bool installed = false;
+    bool wheel = false;        // the mouse has one
+    bool wheelOn = false;      // the program asked for its steps
+    bool drawsPointer = true;  // the pointer shows in video memory
+    int hides = 1;             // shown at 0
+    uint16_t x = 0, y = 0;     // driver units
+    uint16_t buttons = 0;      // held down
+    uint16_t presses[2] = {};
+    pc::MousePoint lastPress[2] = {};
+    int wheelSteps = 0;
+    bool drawn = false;  // the pointer is in video memory
+    int drawnAt = 0;     // at this cell
+    uint16_t under = 0;  // the cell it covers
+  } mouse;
+  uint64_t timeSlices = 0;
+  uint64_t pointerCellTouches = 0;
+
   // Keyboard sources outside the ring.
   std::multimap<uint64_t, uint16_t> scheduled;  // by virtual time
   std::vector<uint16_t> queued;                 // typed on demand, in order
