@@ -205,11 +205,12 @@ void FeedNext() {
 
 // Called by KeyboardHook for a waiting read or a look from a program, on
 // the hook's own stack with DS = ES = SS = the helper's segment. A click
-// waits for the program's release of its time slice.
+// waits for the program's release of its time slice, or the banner's look.
 extern "C" void OnKeyWait() {
-  if (script.next >= script.count || script.kinds[script.next] != Keystroke) return;
+  if (script.next >= script.count) return;
   const bool look = (KeyFunction & 0x0F) == 0x01;
   if (look && (!script.banner || script.looked)) return;
+  if (!look && script.kinds[script.next] != Keystroke) return;
   if (!BufferEmpty()) return;
   if (look) script.looked = true;
   FeedNext();
