@@ -11,7 +11,6 @@ PickListState PickList;
 
 namespace {
 
-constexpr uint8_t HiddenCursor = 2;
 constexpr uint16_t FirstRunPauseMs = 50;
 constexpr uint16_t FirstRunPauses = 100;  // five seconds
 
@@ -290,7 +289,7 @@ uint8_t RunPickList() {
   uint16_t cursorPos = 0;
   uint16_t cursorShape = 0;
   kit::GetCursor(cursorPos, cursorShape);
-  console::SetCursorStyle(HiddenCursor);
+  console::SetCursorStyle(console::HiddenCursor);
 
   if (hasItems) DrawItems();
   FirstRunWait();

@@ -71,7 +71,7 @@ class PrintJob {
 bool PrintJob::Run(rt::StrView deviceName, uint8_t kind, rt::StrView fileName) {
   fileName_ = fileName;
   console::SaveScreen(1, WindowTop, kit::ScreenColumns, WindowBottom, "print");
-  console::SetCursorStyle(2);
+  console::SetCursorStyle(console::HiddenCursor);
   {
     // The job waits for Esc or a right click all along.
     kit::PointerWhileWaiting pointer;
@@ -139,7 +139,7 @@ void PrintJob::InputFailure() {
 // The printer cannot be set up, or it refused a line while it said it was
 // ready (the printout is cut): a box tells the user, and the job stops.
 void PrintJob::PrinterFailure(rt::StrView message) {
-  console::MessageBox(message, "Press a key to continue", kit::PickColour(0x4F, 0x07), true);
+  console::MessageBox(message, "Press a key to continue", console::PlainErrorAttr(), true);
   succeeded_ = false;
   cancelled_ = true;
 }
