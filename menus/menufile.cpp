@@ -30,7 +30,7 @@ void SplitItemLine(MenuText& text, MenuText& description) {
   console::Beep();
   rt::String line1 = rt::Concat(console::Program.ProgramName, " does not accept more than ");
   line1.AppendDecimal(MaxMenuItems).Append(" menu items.");
-  console::MessageBox(line1, "", kit::PickColour(0x4F, 0x70), true);
+  console::MessageBox(line1, "", console::ErrorAttr(), true);
   rt::Halt(0);
 }
 

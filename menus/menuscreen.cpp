@@ -50,7 +50,7 @@ void LayOut(int16_t items, int16_t widest) {
   layout.DescriptionRow =
       static_cast<int16_t>(layout.FirstItemRow + step * items + 3 + layout.TightAdjust);
   if (layout.DescriptionRow > LastDescriptionRow) --layout.DescriptionRow;
-  layout.WindowLeft = static_cast<int16_t>((81 - widest) / 2 - 3);
+  layout.WindowLeft = static_cast<int16_t>((kit::ScreenColumns + 1 - widest) / 2 - 3);
   layout.WindowRight = static_cast<int16_t>(layout.WindowLeft + widest + 7);
   const int16_t lastItemRow =
       items > 0 ? static_cast<int16_t>(layout.FirstItemRow + step * (items - 1)) : layout.FirstItemRow;

@@ -3,6 +3,7 @@
 #include "console/identity.h"
 #include "console/keyboard.h"
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "menus/colours.h"
 #include "menus/menudriver.h"
@@ -21,6 +22,7 @@ void StartLayers() {
   kit::StartScreenKit();
   console::StartConsole();
   console::StartKeyboard();
+  console::StartMouse();
   picklist::StartPickList();
   menus::StartMenuState();
   menus::StartMenuScreen();
@@ -37,7 +39,7 @@ void ProgramEntry() {
   MainLine.ShutdownBeforeMain = rt::ShutdownChain;
   rt::ShutdownChain = MainShutdown;
   MainLine.StartCursorShape = kit::GetCursorShape();
-  console::SetCursorStyle(2);
+  console::SetCursorStyle(console::HiddenCursor);
   NameProgram();
   DispatchCommand();
   rt::Halt(0);
@@ -76,6 +78,7 @@ rt::String DirectoryOf(rt::StrView path) {
 
 void MainShutdown() {
   rt::ShutdownChain = MainLine.ShutdownBeforeMain;
+  kit::HidePointer();
   kit::SetCursorShape(static_cast<uint8_t>(MainLine.StartCursorShape >> 8),
                       static_cast<uint8_t>(MainLine.StartCursorShape));
 }
