@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include "console/mouse.h"
 #include "screen/scrkit.h"
 
 namespace console {
@@ -78,6 +79,8 @@ void ReadKeyCode() {
   } else {
     known = CharacterKey(Keyboard.KeyChar, code);
   }
+  // Untranslated keystrokes keep the previous code: the pick list then does
+  // again what it did last.
   if (known) Keyboard.KeyCode = code;
 }
 
@@ -85,6 +88,7 @@ void FlushKeys() {
   KeyType kept = Keyboard.KeyCode;
   while (kit::KeyWaiting()) ReadKeyCode();
   Keyboard.KeyCode = kept;
+  FlushMouse();
 }
 
 }  // namespace console

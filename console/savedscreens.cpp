@@ -1,6 +1,7 @@
 #include "console/savedscreens.h"
 
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "screen/runtime.h"
 
 namespace console {
@@ -11,12 +12,11 @@ namespace {
 
 using Name = rt::PString<12>;
 
-uint8_t ErrorAttr() { return kit::PickColour(0x4F, 0x07); }
-
-// A failed save says so on row 1 and waits for a keystroke; the message stays.
+// A failed save says so on row 1 and waits for a keystroke or a click; the
+// message stays.
 void ReportSaveFailure(rt::StrView message) {
-  kit::PutCentred(message, 1, ErrorAttr());
-  kit::GetKeyWord();
+  kit::PutCentred(message, 1, PlainErrorAttr());
+  WaitForKeyOrClick();
 }
 
 // Names are stored cut to 12 characters; a search cuts the given name the
@@ -76,7 +76,7 @@ void RestoreViewState(const ViewState& view) {
 }
 
 bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name) {
-  if (SavedScreens.ScreenCount > MaxScreens) {
+  if (SavedScreens.ScreenCount > MaxScreens) {  // six held already
     ReportSaveFailure("  Too many screens saved.  ");
     return false;
   }
@@ -106,7 +106,7 @@ bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name
 void RestoreScreen(rt::StrView name) {
   SavedScreen* record = FindScreen(name);
   if (record == nullptr) {
-    MessageBox(rt::Concat("No screen found by the name '", name, "'."), "", ErrorAttr(), true);
+    MessageBox(rt::Concat("No screen found by the name '", name, "'."), "", PlainErrorAttr(), true);
     return;
   }
   Unlink(record);

@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "console/identity.h"
 #include "console/messages.h"
 #include "screen/runtime.h"
 #include "screen/scrkit.h"
-#include "shell/program.h"
 
 namespace menus {
 
@@ -28,9 +28,9 @@ void SplitItemLine(MenuText& text, MenuText& description) {
 
 [[noreturn]] void RefuseTooManyItems() {
   console::Beep();
-  rt::String line1 = rt::Concat(shell::Program.ProgramName, " does not accept more than ");
+  rt::String line1 = rt::Concat(console::Program.ProgramName, " does not accept more than ");
   line1.AppendDecimal(MaxMenuItems).Append(" menu items.");
-  console::MessageBox(line1, "", kit::PickColour(0x4F, 0x70), true);
+  console::MessageBox(line1, "", console::ErrorAttr(), true);
   rt::Halt(0);
 }
 
@@ -45,7 +45,7 @@ void StartMenuState() {
 }
 
 rt::String PathInProgramDir(rt::StrView fileName) {
-  return rt::Concat(shell::Program.ProgramDir, "\\", fileName);
+  return rt::Concat(console::Program.ProgramDir, "\\", fileName);
 }
 
 void CloseMenuFile() { Menu.MenuFile.CloseIgnoringFailure(); }
@@ -68,6 +68,8 @@ void LoadMenu() {
     if (text.Empty() || line == MenuTableSize - 1) break;
     ++line;
   }
+  // Line 0 is the title, so the last line read is the count; an empty one
+  // ends the list and is no item (an empty title gives NoTitleLine).
   Menu.MenuItemCount = static_cast<int16_t>(line);
   if (Menu.ItemText[line].Empty()) --Menu.MenuItemCount;
 

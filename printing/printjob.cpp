@@ -1,6 +1,7 @@
 #include "printing/printjob.h"
 
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "printing/printer.h"
 #include "screen/scrkit.h"
@@ -44,6 +45,7 @@ class PrintJob {
  private:
   void SetUpFailure();
   void InputFailure();
+  void PrinterFailure(rt::StrView message);
   void PrintPages();
   void PrintLine(rt::StrView text, bool lineEnd);
   uint16_t WaitForPrinter(rt::StrView text, bool lineEnd);
@@ -69,8 +71,10 @@ class PrintJob {
 bool PrintJob::Run(rt::StrView deviceName, uint8_t kind, rt::StrView fileName) {
   fileName_ = fileName;
   console::SaveScreen(1, WindowTop, kit::ScreenColumns, WindowBottom, "print");
-  console::SetCursorStyle(2);
+  console::SetCursorStyle(console::HiddenCursor);
   {
+    // The job waits for Esc or a right click all along.
+    kit::PointerWhileWaiting pointer;
     PrinterDevice printer(deviceName, kind);
     printer_ = &printer;
     if (!printer.Constructed()) {
@@ -124,17 +128,20 @@ void PrintJob::PrintPages() {
   }
 }
 
-void PrintJob::SetUpFailure() {
-  console::MessageBox("Could not initialize LPT1", "Press a key to continue",
-                      kit::PickColour(0x4F, 0x07), true);
-  succeeded_ = false;
-  cancelled_ = true;
-}
+void PrintJob::SetUpFailure() { PrinterFailure("Could not initialize LPT1"); }
 
 void PrintJob::InputFailure() {
   console::FileErrorBox(fileName_);
   succeeded_ = false;
   finished_ = true;
+}
+
+// The printer cannot be set up, or it refused a line while it said it was
+// ready (the printout is cut): a box tells the user, and the job stops.
+void PrintJob::PrinterFailure(rt::StrView message) {
+  console::MessageBox(message, "Press a key to continue", console::PlainErrorAttr(), true);
+  succeeded_ = false;
+  cancelled_ = true;
 }
 
 void PrintJob::PrintLine(rt::StrView text, bool lineEnd) {
@@ -145,15 +152,13 @@ void PrintJob::PrintLine(rt::StrView text, bool lineEnd) {
   }
   uint16_t status;
   if (printer_->NotReady() != 0) {
-    status = WaitForPrinter(text, lineEnd);
+    status = WaitForPrinter(text, lineEnd);  // nonzero only when cancelled
   } else {
     uint16_t handed = 0;
     status = Send(text, lineEnd, handed);
+    if (status != 0) PrinterFailure("Printing stopped: the printer reported an error");
   }
-  if (status == 0)
-    ++lineNo_;
-  else
-    cancelled_ = true;
+  if (status == 0) ++lineNo_;
 }
 
 // Polls until the printer takes the line or the user presses Esc. A write
@@ -189,11 +194,16 @@ uint16_t PrintJob::Send(rt::StrView text, bool lineEnd, uint16_t& handed) {
   return rt::IOResult();
 }
 
+// A right click cancels as Esc does; other mouse actions are dropped.
 void PrintJob::CheckCancel() {
   uint16_t keystroke = 0;
-  if (!kit::PeekKey(keystroke)) return;
-  if ((keystroke & 0xFF) == EscChar) cancelled_ = true;
-  while (kit::PeekKey(keystroke)) kit::GetKeyWord();
+  if (kit::PeekKey(keystroke)) {
+    if ((keystroke & 0xFF) == EscChar) cancelled_ = true;
+    while (kit::PeekKey(keystroke)) kit::GetKeyWord();
+  } else if (console::MouseActionWaiting() && console::Mouse.RightClicks > 0) {
+    cancelled_ = true;
+  }
+  console::FlushMouse();
 }
 
 void PrintJob::PageTop() {

@@ -18,12 +18,25 @@ struct TimeOfDay {
   uint8_t Hour, Minute, Second, Hundredths;
 };
 
+// The text screen the program is written for: 80 columns.
+constexpr int ScreenColumns = 80;
+
 // Offsets in the BIOS data area (segment 0040h).
 constexpr uint16_t BiosKeyboardHead = 0x1A;       // word: offset of the next keystroke out
 constexpr uint16_t BiosKeyboardTail = 0x1C;       // word: offset of the next free slot
 constexpr uint16_t BiosKeyboardRingFirst = 0x1E;  // first of 16 keystroke words
 constexpr uint16_t BiosKeyboardRingLast = 0x3C;   // last slot
+constexpr uint16_t BiosVideoMode = 0x49;          // byte
+constexpr uint16_t BiosVideoColumns = 0x4A;       // word
+constexpr uint16_t BiosPageOffset = 0x4E;         // word: start of the active page in video memory
+constexpr uint16_t BiosCursorPosition = 0x50;     // word, page 0: row high, column low
+constexpr uint16_t BiosCursorType = 0x60;         // word: start line high, end line low
+constexpr uint16_t BiosActivePage = 0x62;         // byte
+constexpr uint16_t BiosCrtcPort = 0x63;           // word
+constexpr uint16_t BiosModeControl = 0x65;        // byte: copy of the mode control register
+constexpr uint8_t BlinkBit = 0x20;                //   its bit for blinking characters
 constexpr uint16_t BiosTimerTicks = 0x6C;         // dword: timer ticks since midnight
+constexpr uint16_t BiosRowsLessOne = 0x84;        // byte, EGA and later
 
 // Open modes for OpenFile (DOS function 3Dh, access bits).
 constexpr uint8_t OpenForReading = 0;
@@ -47,6 +60,19 @@ constexpr uint16_t DosGeneralFailure = CriticalErrorBase + 12;     // 162
 
 // DOS's predefined standard printer handle.
 constexpr uint16_t StdPrinterHandle = 4;
+
+// The mouse driver's buttons (interrupt 33h, function 05h) and the bits of
+// its button state.
+constexpr uint16_t MouseLeftButton = 0;
+constexpr uint16_t MouseRightButton = 1;
+constexpr uint16_t MouseLeftDown = 0x01;
+constexpr uint16_t MouseRightDown = 0x02;
+
+// The driver's position: its virtual screen, in which a text cell is 8
+// units high and 640 / columns units wide; zero-based.
+struct MousePoint {
+  uint16_t X, Y;
+};
 
 class Machine {
  public:
@@ -91,6 +117,29 @@ class Machine {
   // the low byte, scan code in the high byte.
   virtual uint16_t ReadKeystroke() = 0;                   // AH=00h: waits for one
   virtual bool PeekKeystroke(uint16_t& keystroke) = 0;   // AH=01h: does not remove it
+
+  // The mouse driver (interrupt 33h). Without a driver every call but the
+  // reset does nothing and reports no buttons, no presses and no wheel.
+  // AX=0000h: resets the driver (pointer hidden, in the middle of the
+  // screen); false when no driver answers.
+  virtual bool ResetMouse() = 0;
+  // AX=0001h and 0002h: the pointer shows when every hide has been
+  // undone by a show; a show beyond that does nothing.
+  virtual void ShowMousePointer() = 0;
+  virtual void HideMousePointer() = 0;
+  // AX=0003h: the buttons held down (BL), the position (CX, DX) and, once
+  // the wheel is on, its steps since the last call (BH, signed, toward the
+  // user positive; 0 otherwise).
+  virtual uint16_t ReadMouse(MousePoint& position, int8_t& wheelSteps) = 0;
+  // AX=0005h: presses of a button since the last call (BX) and the
+  // position of the last (CX, DX).
+  virtual uint16_t MousePresses(uint16_t button, MousePoint& position) = 0;
+  // AX=0011h: true when the driver reports a wheel (AX 574Dh, CX bit 0),
+  // which function 03h then does.
+  virtual bool EnableMouseWheel() = 0;
+  // Interrupt 2Fh AX=1680h: the program has nothing to do until a
+  // keystroke or a mouse action comes.
+  virtual void ReleaseTimeSlice() = 0;
 
   // BIOS data area, segment 0040h.
   virtual uint16_t ReadBiosWord(uint16_t offset) = 0;

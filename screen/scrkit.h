@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "screen/pc.h"
 #include "screen/pstring.h"
 
 namespace kit {
@@ -100,8 +101,8 @@ void SetBlinking(bool on);
 uint8_t ActiveDisplayCode();
 // One of the VGA's 256 DAC colour registers; red, green and blue run from 0
 // to 63 (BIOS video services 1015h and 1010h).
-void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue);
-void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue);
+pc::DacColour ReadDacRegister(uint8_t reg);
+void WriteDacRegister(uint8_t reg, pc::DacColour colour);
 
 // Keystrokes.
 // One character; an extended key gives 0, and its scan code on the next call.
@@ -113,6 +114,36 @@ bool KeyWaiting();
 bool PeekKey(uint16_t& keystroke);
 // Places up to 15 characters into the BIOS keyboard buffer, scan code 0.
 void QueueKeys(StrView keys);
+
+// The mouse, through the PC's driver; StartScreenKit resets the driver.
+// Without one, none of these calls reaches the PC.
+extern bool MousePresent;
+// The pointer shows while the program waits for input. Every write to the
+// screen and every copy of a screen area hides it meanwhile, so that no
+// copy holds it and it leaves no mark.
+void ShowPointer();
+void HidePointer();
+bool PointerShown();
+// Shows the pointer for its lifetime unless it shows already.
+class PointerWhileWaiting {
+ public:
+  PointerWhileWaiting() : showed_(!PointerShown()) { if (showed_) ShowPointer(); }
+  ~PointerWhileWaiting() { if (showed_) HidePointer(); }
+  PointerWhileWaiting(const PointerWhileWaiting&) = delete;
+  PointerWhileWaiting& operator=(const PointerWhileWaiting&) = delete;
+
+ private:
+  bool showed_;
+};
+enum class MouseButton : uint8_t { Left, Right };
+// Presses of a button since the last look; the cell of the last one,
+// 1-based, when there were any.
+uint8_t TakeMousePresses(MouseButton button, uint8_t& col, uint8_t& row);
+// Wheel steps since the last look, toward the user positive; 0 without a
+// wheel.
+int8_t TakeWheelSteps();
+// Nothing to do until a keystroke or a mouse action comes.
+void IdleForInput();
 
 // Delays and the speaker.
 void CalibratePause();

@@ -68,17 +68,19 @@ TEST(TerminalDescription, Colours) {
   }
 }
 
-TEST(TerminalDescription, PainterSettingsBySize) {
+// What the terminal does, whatever its size (the painter counts on it only
+// where the screen's place allows).
+TEST(TerminalDescription, PainterSettingsOfTheDescription) {
   TerminalDescription description = FullScreen();
   description.SetFlag(Capability::AutoMargins, true);
   description.SetFlag(Capability::BackColourErase, true);
   using Settings = term::PainterSettings;
-  EXPECT_EQ(term::PainterSettingsFor(description, 80, 25), (Settings{true, true, true, true}));
-  EXPECT_EQ(term::PainterSettingsFor(description, 80, 30), (Settings{false, true, true, false}));
-  EXPECT_EQ(term::PainterSettingsFor(description, 90, 25), (Settings{false, false, false, false}));
+  EXPECT_EQ(term::PainterSettingsFor(description), (Settings{true, true, true, true}));
   description.SetFlag(Capability::EatsNewline, true);
-  EXPECT_EQ(term::PainterSettingsFor(description, 80, 25), (Settings{false, true, true, true}));
-  EXPECT_EQ(term::PainterSettingsFor(FullScreen(), 80, 25), (Settings{false, false, false, false}));
+  EXPECT_EQ(term::PainterSettingsFor(description), (Settings{false, true, true, true}));
+  description.SetFlag(Capability::BackColourErase, false);
+  EXPECT_EQ(term::PainterSettingsFor(description), (Settings{false, true, false, false}));
+  EXPECT_EQ(term::PainterSettingsFor(FullScreen()), (Settings{false, false, false, false}));
 }
 
 }  // namespace

@@ -14,14 +14,13 @@ namespace {
 constexpr uint16_t ColourVideoSegment = 0xB800;
 constexpr uint16_t MonochromeVideoSegment = 0xB000;
 
-// BIOS data area offsets.
-constexpr uint16_t BiosVideoMode = 0x49;
-constexpr uint16_t BiosPageOffset = 0x4E;  // word: start of the active page in video memory
-constexpr uint16_t BiosActivePage = 0x62;
-constexpr uint16_t BiosCrtcPort = 0x63;       // word
-constexpr uint16_t BiosModeControl = 0x65;    // copy of the mode control register
-constexpr uint16_t BiosRowsLessOne = 0x84;    // EGA and later
-constexpr uint8_t BlinkBit = 0x20;
+using pc::BiosActivePage;
+using pc::BiosCrtcPort;
+using pc::BiosModeControl;
+using pc::BiosPageOffset;
+using pc::BiosRowsLessOne;
+using pc::BiosVideoMode;
+using pc::BlinkBit;
 
 // The PSP at the start of the program's segment.
 constexpr uint16_t PspEnvironment = 0x2C;  // word: segment of the environment
@@ -256,6 +255,77 @@ uint16_t DosMachine::ReadBiosWord(uint16_t offset) { return PeekWord(BiosDataSeg
 
 void DosMachine::WriteBiosWord(uint16_t offset, uint16_t value) {
   PokeWord(BiosDataSegment, offset, value);
+}
+
+// --- The mouse driver. Interrupt 33h is called only when its vector points
+// somewhere other than nowhere or a bare IRET, as on a PC without a driver.
+
+bool DosMachine::ResetMouse() {
+  constexpr uint8_t Iret = 0xCF;
+  Registers r;
+  r.ax = 0x3533;
+  Dos(r);
+  mouse_ = false;
+  wheel_ = false;
+  if ((r.es == 0 && r.bx == 0) || PeekByte(r.es, r.bx) == Iret) return false;
+  r = Registers();
+  r.ax = 0x0000;
+  MouseDriver(r);
+  mouse_ = r.ax == 0xFFFF;
+  return mouse_;
+}
+
+void DosMachine::ShowMousePointer() {
+  if (!mouse_) return;
+  Registers r;
+  r.ax = 0x0001;
+  MouseDriver(r);
+}
+
+void DosMachine::HideMousePointer() {
+  if (!mouse_) return;
+  Registers r;
+  r.ax = 0x0002;
+  MouseDriver(r);
+}
+
+uint16_t DosMachine::ReadMouse(pc::MousePoint& position, int8_t& wheelSteps) {
+  wheelSteps = 0;
+  position = {0, 0};
+  if (!mouse_) return 0;
+  Registers r;
+  r.ax = 0x0003;
+  MouseDriver(r);
+  position = {r.cx, r.dx};
+  if (wheel_) wheelSteps = static_cast<int8_t>(High(r.bx));
+  return Low(r.bx);
+}
+
+uint16_t DosMachine::MousePresses(uint16_t button, pc::MousePoint& position) {
+  position = {0, 0};
+  if (!mouse_) return 0;
+  Registers r;
+  r.ax = 0x0005;
+  r.bx = button;
+  MouseDriver(r);
+  position = {r.cx, r.dx};
+  return r.bx;
+}
+
+bool DosMachine::EnableMouseWheel() {
+  if (!mouse_) return false;
+  Registers r;
+  r.ax = 0x0011;
+  MouseDriver(r);
+  wheel_ = r.ax == 0x574D && (r.cx & 1) != 0;
+  return wheel_;
+}
+
+// Multitasking hosts give the time to others; plain DOS returns at once.
+void DosMachine::ReleaseTimeSlice() {
+  Registers r;
+  r.ax = 0x1680;
+  Multiplex(r);
 }
 
 // --- Timer and speaker.

@@ -15,7 +15,7 @@
 #endif
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/linux_text.h"
@@ -23,9 +23,14 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
+#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
+
+// How long the end of the program waits for the print command to end, so
+// that a command that fails on the end of its input is told of.
+constexpr std::chrono::milliseconds PrintCommandEndWait{300};
 
 std::string OwnExecutable(const char* argv0) {
   std::error_code error;
@@ -48,19 +53,24 @@ term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
   return {programDirectory, std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
 }
 
+// The name the program was started by, without its directory.
+std::string OwnName(const std::string& ownExecutable) { return std::filesystem::path(ownExecutable).filename().string(); }
+
 // Drive C: is the host's root, current, with the host's working directory;
-// the program lives in its program directory.
+// the program lives in its program directory. Both directories are the
+// host's own, as named: their DOS names, in capitals, are not looked up.
 void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::string& ownExecutable,
                   const std::filesystem::path& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   std::error_code error;
   std::filesystem::path workingDirectory = std::filesystem::current_path(error);
+  if (!error) machine.MapDirectory(PlaceOf(workingDirectory).DosDirectory, workingDirectory);
+  machine.MapDirectory(PlaceOf(programDirectory).DosDirectory, programDirectory);
   machine.SetCurrentDirectory(term::HostRootDrive,
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
   std::string programPath =
-      std::string(1, term::HostRootDrive) + ":" +
-      term::DosPathOf((programDirectory / std::filesystem::path(ownExecutable).filename()).string());
+      std::string(1, term::HostRootDrive) + ":" + term::DosPathOf((programDirectory / OwnName(ownExecutable)).string());
   machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
@@ -69,17 +79,24 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
-  const term::ProgramHome home = term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
-  const term::HomePreparation preparation = term::PrepareProgramHome(home);
-  if (!preparation.Problem.empty()) {
+  auto refuse = [&display](const std::string& problem) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, problem.c_str());
     return 1;
-  }
-  vpc::VirtualPc machine(display.MachineDisplay());
+  };
+  const term::ProgramHome home = term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
+  if (std::string problem = term::ProgramDirectoryProblem(home.Directory.string(), OwnName(ownExecutable));
+      !problem.empty())
+    return refuse(problem);
+  const term::HomePreparation preparation = term::PrepareProgramHome(home);
+  if (!preparation.Problem.empty()) return refuse(preparation.Problem);
+  term::TerminalInput input;
+  input.Open(display.Description());
+  display.WaitForRoom(input);
+  vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, ownExecutable, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
@@ -87,8 +104,6 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   machine.PlugPrinter(&*printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
-  term::TerminalInput input;
-  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION
@@ -99,9 +114,7 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
 #ifdef TOLKAR_FAULT_INJECTION
   term::ReportFaults(machine);
 #endif
-  // The print run ends with the program, before a shell may take its place.
   machine.PlugPrinter(nullptr);
-  printer.reset();
 
   // A program that left the screen as it found it leaves the terminal as
   // it was; otherwise the terminal keeps what the program left. A terminal
@@ -116,8 +129,14 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   if (!ownScreenComesBack || !(endScreen == powerOnScreen)) {
     text += term::EndScreenText(endScreen, rules, display.Codes());
   }
-  std::fputs(text.c_str(), stdout);
+  // Padding the description asks for is NUL bytes: all of it goes out.
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  // The print run ends with the program, before a shell may take its place;
+  // its command finishes by itself, and is told of if it fails at once.
+  for (const std::string& line : printer->Finish(PrintCommandEndWait))
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
+  printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
   return term::HandOff(machine, PlaceOf(home.Directory), exitCode);
@@ -136,9 +155,9 @@ int main(int argc, char** argv) {
     }
     return Run(argc, argv, ownExecutable);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", console::LowerCaseName);
   }
   return 1;
 }

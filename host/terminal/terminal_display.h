@@ -8,6 +8,7 @@
 #include "host/terminal/logic/display_choice.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/screen_painter.h"
+#include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
 #include "host/terminal/logic/terminal_description.h"
 #include "host/terminal/terminfo_codes.h"
@@ -17,6 +18,8 @@ class VirtualPc;
 }
 
 namespace term {
+
+class TerminalInput;
 
 class TerminalDisplay {
  public:
@@ -36,6 +39,11 @@ class TerminalDisplay {
   const TerminalDescription& Description() const { return description_; }
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
+  // The rows of the virtual PC's screen, by the terminal's size at the
+  // start (kept for the run): 25 where it has as many lines, else 24.
+  int MachineTextRows() const { return rows_; }
+  // Where the screen stands on the terminal now.
+  const ScreenPlace& Place() const { return painter_.Place(); }
   // True when the terminal keeps its own screen while the program runs
   // (and shows it again on Close).
   bool HasAlternateScreen() const { return description_.Has(Capability::EnterAlternateScreen); }
@@ -43,6 +51,10 @@ class TerminalDisplay {
   StyleRules RulesFor(const vpc::VirtualPc& machine) const;
   const TerminalCodes& Codes() const { return *codes_; }
 
+  // Before the machine starts: while the terminal is too small for the
+  // smallest screen, the message stands there (keys typed meanwhile are
+  // dropped); the screen's rows are chosen by the size it then has.
+  void WaitForRoom(TerminalInput& input);
   // Brings the terminal up to date with the virtual screen.
   void Draw(const vpc::VirtualPc& machine);
   // Draws the whole terminal afresh (what it showed may have been spoiled).
@@ -57,6 +69,8 @@ class TerminalDisplay {
  private:
   // The bytes that take the terminal's screen, before the first paint.
   std::string Enter();
+  // Reads the terminal's size into columns_ and lines_.
+  void ReadSize();
   void ShowTooSmall(std::string& out);
   void PrepareEmergencyRestore();
 
@@ -65,9 +79,12 @@ class TerminalDisplay {
   TerminalDescription description_;
   DisplayChoice choice_;
   std::unique_ptr<TerminfoCodes> codes_;
+  int rows_ = ScreenRows;
   ScreenPainter painter_;
   int columns_ = ScreenColumns, lines_ = ScreenRows;
   bool tooSmallShown_ = false;
+  // How the user types the interrupt character ("Ctrl-C"), if it works.
+  std::string interruptCharacter_;
 };
 
 }  // namespace term

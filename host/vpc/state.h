@@ -14,20 +14,20 @@
 
 namespace vpc {
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int ScreenCells = ScreenColumns * ScreenRows;
+using pc::ScreenColumns;
+// Video memory holds the longest page; a screen of fewer rows uses its start.
+constexpr int MaxScreenCells = ScreenColumns * StandardTextRows;
 constexpr size_t BiosDataSize = 256;
 
-// BIOS data area offsets that the video model keeps up to date.
-constexpr uint16_t BiosVideoMode = 0x49;       // byte
-constexpr uint16_t BiosVideoColumns = 0x4A;    // word
-constexpr uint16_t BiosCursorPosition = 0x50;  // word, page 0: row high, column low
-constexpr uint16_t BiosCursorType = 0x60;      // word: start line high, end line low
-constexpr uint16_t BiosCrtcPort = 0x63;        // word
-constexpr uint16_t BiosModeControl = 0x65;     // byte; bit 5 = blinking
-constexpr uint16_t BiosRowsLessOne = 0x84;     // byte
-constexpr uint8_t BlinkBit = 0x20;
+// The BIOS data area offsets that the video model keeps up to date.
+using pc::BiosCrtcPort;
+using pc::BiosCursorPosition;
+using pc::BiosCursorType;
+using pc::BiosModeControl;
+using pc::BiosRowsLessOne;
+using pc::BiosVideoColumns;
+using pc::BiosVideoMode;
+using pc::BlinkBit;
 
 // Heap fault injection (heap_fault.cpp): nothrow requests made while the
 // machine is bound are counted, and fail once an allowance is spent.
@@ -77,13 +77,23 @@ void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, 
                  size_t count);
 void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 
+// A DOS directory that stands for one host directory, exactly: the names
+// of its path are not looked up.
+struct MappedDirectory {
+  uint8_t drive = 0;
+  std::vector<std::string> components;  // from the root, as given
+  std::filesystem::path host;
+};
+
 struct VirtualPc::State {
-  explicit State(Display d);
+  State(Display d, int textRows);
 
   Display display;
 
   // Video.
-  std::array<uint16_t, ScreenCells> cells{};
+  int rows;                // of the text screen
+  size_t screenCells;      // ScreenColumns * rows
+  std::array<uint16_t, MaxScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
   uint64_t strayCellWrites = 0;
@@ -94,6 +104,25 @@ struct VirtualPc::State {
 
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};
+
+  // The mouse driver.
+  struct MouseDriver {
+    bool installed = false;
+    bool wheel = false;        // the mouse has one
+    bool wheelOn = false;      // the program asked for its steps
+    bool drawsPointer = true;  // the pointer shows in video memory
+    int hides = 1;             // shown at 0
+    uint16_t x = 0, y = 0;     // driver units
+    uint16_t buttons = 0;      // held down
+    uint16_t presses[2] = {};
+    pc::MousePoint lastPress[2] = {};
+    int wheelSteps = 0;
+    bool drawn = false;  // the pointer is in video memory
+    int drawnAt = 0;     // at this cell
+    uint16_t under = 0;  // the cell it covers
+  } mouse;
+  uint64_t timeSlices = 0;
+  uint64_t pointerCellTouches = 0;
 
   // Keyboard sources outside the ring.
   std::multimap<uint64_t, uint16_t> scheduled;  // by virtual time
@@ -112,6 +141,7 @@ struct VirtualPc::State {
   std::array<std::optional<std::filesystem::path>, 26> drives;
   std::array<std::string, 26> currentDir;
   uint8_t currentDrive = 2;  // C:
+  std::vector<MappedDirectory> mappedDirectories;
 
   // Handles: index = DOS handle; null = free.
   std::vector<std::shared_ptr<DosFile>> handles;

@@ -34,7 +34,7 @@ utilities_frames() {
   exit 1
 }
 
-e2e_start 90 30
+e2e_start 80 25
 
 # The banner stands for five seconds when no key comes: in a window of its
 # own, beside the rest.

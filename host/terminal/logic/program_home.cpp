@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
+#include "console/identity.h"
 #include "host/terminal/logic/host_paths.h"
 #include "menus/menufile.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -42,17 +43,27 @@ fs::path Absolute(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> HomeInPasswordFile(const fs::path& file, uid_t user) {
+  std::FILE* entries = std::fopen(file.c_str(), "re");
+  if (!entries) return std::nullopt;
+  std::optional<std::string> home;
+  while (const passwd* entry = fgetpwent(entries)) {
+    if (entry->pw_uid != user) continue;
+    if (entry->pw_dir && *entry->pw_dir) home = entry->pw_dir;
+    break;
+  }
+  std::fclose(entries);
+  return home;
+}
+
 HomeEnvironment HomeEnvironmentOfProcess() {
   HomeEnvironment environment{Variable("TOLKAR_DIR"), Variable("XDG_CONFIG_HOME"), Variable("HOME")};
-  if (!environment.Home) {
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-      environment.Home = entry->pw_dir;
-  }
+  if (!environment.Home) environment.Home = HomeInPasswordFile("/etc/passwd", getuid());
   return environment;
 }
 
 std::optional<fs::path> InstalledSamplesOf(const fs::path& executable) {
-  fs::path samples = (executable.parent_path() / ".." / "share" / shell::LowerCaseName).lexically_normal();
+  fs::path samples = (executable.parent_path() / ".." / "share" / console::LowerCaseName).lexically_normal();
   std::error_code error;
   if (!fs::is_regular_file(samples / menus::TopMenuFile, error)) return std::nullopt;
   return samples;
@@ -66,7 +77,7 @@ ProgramHome ChooseProgramHome(const fs::path& executable, const HomeEnvironment&
       config = *environment.XdgConfigHome;
     else if (environment.Home)
       config = fs::path(*environment.Home) / ".config";
-    fs::path directory = config.empty() ? fs::path() : (config / shell::LowerCaseName).lexically_normal();
+    fs::path directory = config.empty() ? fs::path() : (config / console::LowerCaseName).lexically_normal();
     return {ProgramHome::Kind::UserConfig, directory, *samples};
   }
   return {ProgramHome::Kind::ExecutableDir, executable.parent_path(), {}};
@@ -109,7 +120,7 @@ std::string PlacedFilesNote(const ProgramHome& home, const HomePreparation& prep
   if (preparation.Placed.empty()) return "";
   std::string names;
   for (const std::string& name : preparation.Placed) names += (names.empty() ? "" : ", ") + name;
-  return std::string(shell::LowerCaseName) + ": your menu files are in " + home.Directory.string() +
+  return std::string(console::LowerCaseName) + ": your menu files are in " + home.Directory.string() +
          " (copies of the samples: " + names + ")";
 }
 

@@ -1,7 +1,7 @@
 #include "host/terminal/logic/terminal_description.h"
 
+#include "console/identity.h"
 #include "host/terminal/logic/screen_image.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -78,7 +78,7 @@ const std::vector<KeyCapability>& KeyCapabilities() {
 }
 
 std::string RefusalOf(const TerminalDescription& description, const std::string& name) {
-  const std::string program(shell::DisplayName);
+  const std::string program(console::DisplayName);
   if (description.Flag(HardCopy)) return name + " prints on paper; " + program + " needs a full-screen terminal";
   if (!description.Has(CursorAddress)) return name + " cannot place the cursor; " + program + " needs a full-screen terminal";
   std::string missing;
@@ -101,14 +101,13 @@ ColourReport ReportColours(const TerminalDescription& description, const char* c
   return report;
 }
 
-PainterSettings PainterSettingsFor(const TerminalDescription& description, int columns, int lines) {
-  const bool wide = columns == ScreenColumns, exact = wide && lines == ScreenRows;
+PainterSettings PainterSettingsFor(const TerminalDescription& description) {
   const bool margins = description.Flag(AutoMargins), erases = description.Flag(BackColourErase);
   PainterSettings settings;
-  settings.BottomRightScrolls = margins && !description.Flag(EatsNewline) && exact;
-  settings.WrapsToNextRow = margins && wide;
-  settings.ErasesRowEnds = erases && wide;
-  settings.ClearsInBackground = erases && exact;
+  settings.BottomRightScrolls = margins && !description.Flag(EatsNewline);
+  settings.WrapsToNextRow = margins;
+  settings.ErasesRowEnds = erases;
+  settings.ClearsInBackground = erases;
   return settings;
 }
 

@@ -121,7 +121,8 @@ std::string RefusalOf(const TerminalDescription& description, const std::string&
 // The colours the description offers, with what the environment says.
 ColourReport ReportColours(const TerminalDescription& description, const char* colorTerm, const char* noColor);
 
-// How the painter may use the terminal, at its present size.
+// What the painter may count on the terminal doing (it does so only where
+// the screen's place on the terminal allows: ScreenPainter).
 struct PainterSettings {
   bool BottomRightScrolls = false;
   bool WrapsToNextRow = false;
@@ -129,6 +130,6 @@ struct PainterSettings {
   bool ClearsInBackground = false;
   bool operator==(const PainterSettings&) const = default;
 };
-PainterSettings PainterSettingsFor(const TerminalDescription& description, int columns, int lines);
+PainterSettings PainterSettingsFor(const TerminalDescription& description);
 
 }  // namespace term
