@@ -6,7 +6,8 @@
 # waiting message box. The terminal's mouse reports are on while the
 # program runs and off after each kind of end (Esc, a signal, a stop and
 # fg, the hand-off to the shell); TOLKAR_MOUSE=off and a terminal without
-# mouse reports leave them off throughout.
+# mouse reports leave them off throughout. On a terminal of 90 x 30, where
+# the screen stands centred, and on one of 80 x 24.
 set -u
 tolkar=${1:?usage: mouse.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -111,6 +112,16 @@ for setting in "TOLKAR_MOUSE=off" "TERM=vt100"; do
   wait_for 'exit=0'
   [ "$(mouse_modes)" = 000 ] || fail "$setting: the mouse reports are on after the end: $(mouse_modes)"
 done
+
+# At 80 x 24 the screen is the whole terminal: a click counts where it is.
+resize 80 24
+keys "clear; '$program/tolkar' /go; echo exit=\$?" Enter
+wait_for 'Main Menu'
+# shellcheck disable=SC2046
+click $(at Utilities)
+bar_on "a click on Utilities at 80 x 24" Utilities
+click 80 24 2
+wait_for 'exit=0'
 
 [ $status -eq 0 ] && echo "the mouse: clicks, wheel and right clicks as the keys; reports off at every end and where turned off"
 exit $status
