@@ -11,6 +11,7 @@
 
 namespace vpc {
 class VirtualPc;
+struct SourceLine;
 }
 
 namespace term {
@@ -23,7 +24,7 @@ std::optional<std::string> CommandLineIn(const std::vector<uint16_t>& ring);
 
 struct BatchRun {
   std::filesystem::path Directory;  // the host directory to run the lines in
-  std::vector<std::string> Lines;   // in the bytes of the menu file they came from
+  std::vector<std::string> Lines;   // in full, in the bytes of the menu file they came from
 };
 
 // The program directory on the host and as the virtual PC names it ("C:\\MENUS").
@@ -43,10 +44,19 @@ struct Interpretation {
 // that file's lines in the host directory of the current drive and
 // directory (the program's own when that is current, so that names which
 // differ only in case lead to the right one). The batch file is what this
-// run wrote to it when it did, else what the disk holds. Anything else runs
-// nothing.
+// run wrote to it when it did, its lines in full and in the bytes of the
+// menu file lines they were read from (LinesToRun); else what the disk
+// holds, and a batch file that cannot be read there is a problem. Anything
+// else runs nothing.
 Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& commandLine,
                          const ProgramPlace& program);
+
+// The lines to run for the lines the program wrote into the batch file,
+// given the lines it read while it wrote them: the line it read in each
+// place when what it wrote is that line's text or its start (in the menu
+// file's own bytes, in full), else the line as written.
+std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
+                                     const std::vector<vpc::SourceLine>& read);
 
 // A batch file's lines: up to a Ctrl-Z, split at CR LF, CR or LF (the
 // carriage returns dropped); a last line without an end counts.
