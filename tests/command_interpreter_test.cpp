@@ -95,9 +95,13 @@ TEST(CommandInterpreter, AQuotedPathIsOneWordThatTheShellTakesLiterally) {
 
 TEST(CommandInterpreter, TheShellFunctionEntersTheDirectoryBeforeTheLines) {
   BatchRun run{"/tmp/it's here", {"cd ~/src", "make"}};
-  EXPECT_EQ(term::ShellFunctionCode(run), "cd -- '/tmp/it'\\''s here' || return\ncd ~/src\nmake\n");
+  EXPECT_EQ(term::ShellFunctionCode(run), "cd -- '/tmp/it'\\''s here' || return\n__tolkar_home=$PWD\ncd ~/src\nmake\n");
   EXPECT_EQ(term::ShellScript({}), "");
-  EXPECT_EQ(term::ShellFunctionCode({"/m", {}}), "cd -- '/m' || return\n");
+  EXPECT_EQ(term::ShellFunctionCode({"/m", {}}), "cd -- '/m' || return\n__tolkar_home=$PWD\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
 }
 
 // Drive C: on a fresh host directory; the program lives in <root>/Menus
@@ -285,7 +289,11 @@ TEST_F(InterpretTest, TheHandOffFileMustBeARegularFileOfThisUsersThatIsThere) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream written;
   written << in.rdbuf();
-  EXPECT_EQ(written.str(), "cd -- '/m' || return\n");
+  EXPECT_EQ(written.str(), "cd -- '/m' || return\n__tolkar_home=$PWD\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
 
   fs::create_symlink(file, root / "link");
   fs::create_directories(root / "dir");

@@ -163,8 +163,19 @@ std::string ShellScript(const std::vector<std::string>& lines) {
   return script;
 }
 
+std::string ProgramCommand(const std::string& shell, const std::string& executable) {
+  const std::string name = fs::path(shell).filename().string();
+  if (name == "fish") {
+    std::string quoted = "'";
+    for (char ch : executable) quoted += ch == '\'' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    return "function tolkar; " + quoted + "' $argv; end\n";
+  }
+  if (name == "csh" || name == "tcsh") return "alias tolkar " + ShellQuoted(executable) + "\n";
+  return "tolkar() { " + ShellQuoted(executable) + " \"$@\"; }\n";
+}
+
 std::string ShellFunctionCode(const BatchRun& run) {
-  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n" + ShellScript(run.Lines);
+  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n__tolkar_home=$PWD\n" + ShellScript(run.Lines);
 }
 
 std::string WriteHandOffFile(const std::string& path, const std::string& code) {

@@ -68,8 +68,15 @@ std::string ShellQuoted(const std::string& text);
 // The lines as one script, for `$SHELL -c`.
 std::string ShellScript(const std::vector<std::string>& lines);
 
+// What makes `tolkar` in the lines the running program (the executable
+// given) in a shell started as `shell` (a path; its name tells the kind:
+// fish, csh and tcsh have their own forms, every other shell the POSIX one).
+std::string ProgramCommand(const std::string& shell, const std::string& executable);
+
 // The code the shell function runs in the user's shell: into the
-// directory (ending the function when that fails), then the lines.
+// directory (ending the function when that fails), which it keeps in
+// __tolkar_home so that the function can tell where the lines left the
+// shell, then the lines.
 std::string ShellFunctionCode(const BatchRun& run);
 
 // Writes the code into the hand-off file that the shell function made (a
