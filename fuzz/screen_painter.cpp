@@ -11,20 +11,26 @@
 // background in force, row ends and the first paint's clear (bit 7, as the
 // program sets both from the terminal's back colour erase); byte 1's low
 // bit gives the terminal codes that change a style in part and repeat a
-// glyph; bytes 1 to 3 seed the colour registers' shades. Then frames: a flags byte (bit 0 Forget first,
-// bit 1 cursor hidden, bit 2 new rules from the next byte), the cursor's
+// glyph; bytes 1 to 3 seed the colour registers' shades. Then frames: a
+// flags byte (bit 0 Forget first, bit 1 cursor hidden, bit 2 new rules from
+// the next byte's low bits, bit 3 a resize to a terminal size from its high
+// bits: bit 7 a screen of 24 rows, bits 4 and 5 0, 1, 7 or 40 columns more
+// than the screen's 80, bit 6 five lines more than its rows), the cursor's
 // column and row (byte - 5, so past the screen too), a count of changed
 // cells, and for each four bytes: its index and the new cell.
 //
 // Checked after every paint: every cell shows the glyph and the style the
 // rules give its attribute (a blank: its background; a cell of invisible
-// text a blank in the terminal's own colours), the cursor is hidden or
-// stands on the virtual cursor's cell; and after the end text, printed from the top left of a
+// text a blank in the terminal's own colours) in the screen's place on the
+// terminal (centred), the cells around it are blanks in the terminal's own
+// colours, the cursor is hidden or stands on the virtual cursor's cell;
+// and after the end text, printed from the top left of a
 // terminal that held other text, each row shows the screen's cells up to
 // its last one that shows anything, in their styles (normal text in the
 // terminal's own colours), blanks to its end, and the cursor on its cell.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,7 @@
 #include "host/terminal/logic/cp437.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/screen_painter.h"
+#include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
 
 namespace {
@@ -116,8 +123,9 @@ class Terminal {
   };
 
   // `lastCellScrolls`: writing the bottom right cell scrolls at once.
-  explicit Terminal(int rows, bool lastCellScrolls = false)
-      : rows_(rows), lastCellScrolls_(lastCellScrolls), cells_(static_cast<size_t>(rows) * ScreenColumns) {}
+  explicit Terminal(int rows, bool lastCellScrolls = false, int columns = ScreenColumns)
+      : columns_(columns), rows_(rows), lastCellScrolls_(lastCellScrolls),
+        cells_(static_cast<size_t>(rows) * static_cast<size_t>(columns)) {}
 
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   int Column() const { return column_; }
@@ -162,7 +170,7 @@ class Terminal {
   }
 
  private:
-  size_t Index(int column, int row) const { return static_cast<size_t>((row - 1) * ScreenColumns + column - 1); }
+  size_t Index(int column, int row) const { return static_cast<size_t>((row - 1) * columns_ + column - 1); }
 
   void Sequence(char kind, const std::vector<int>& n) {
     switch (kind) {
@@ -182,15 +190,15 @@ class Terminal {
         for (int k = 0; k < n[0]; ++k) Put(lastGlyph_);
         break;
       case 'M':
-        FUZZ_CHECK(n.size() == 2 && n[0] >= 1 && n[0] <= ScreenColumns && n[1] >= 1 && n[1] <= rows_);
+        FUZZ_CHECK(n.size() == 2 && n[0] >= 1 && n[0] <= columns_ && n[1] >= 1 && n[1] <= rows_);
         column_ = n[0], row_ = n[1], pendingWrap_ = false;
         break;
       case 'C': Fill(Erased()); break;
       case 'K':
-        for (int column = column_; column <= ScreenColumns; ++column) cells_[Index(column, row_)] = Erased();
+        for (int column = column_; column <= columns_; ++column) cells_[Index(column, row_)] = Erased();
         break;
       case 'U': row_ = std::max(1, row_ - n.at(0)), pendingWrap_ = false; break;
-      case 'R': column_ = std::min(ScreenColumns, column_ + n.at(0)), pendingWrap_ = false; break;
+      case 'R': column_ = std::min(columns_, column_ + n.at(0)), pendingWrap_ = false; break;
       case 'H': shown_ = false; break;
       case 'V': shown_ = true; break;
       default: FUZZ_CHECK(!"a code the terminal does not have");
@@ -209,8 +217,8 @@ class Terminal {
       ++row_;
       return;
     }
-    cells_.erase(cells_.begin(), cells_.begin() + ScreenColumns);
-    cells_.resize(cells_.size() + ScreenColumns, Erased());
+    cells_.erase(cells_.begin(), cells_.begin() + columns_);
+    cells_.resize(cells_.size() + static_cast<size_t>(columns_), Erased());
   }
 
   void Put(char32_t glyph) {
@@ -220,16 +228,17 @@ class Terminal {
     }
     cells_[Index(column_, row_)] = {glyph, style_};
     lastGlyph_ = glyph;
-    if (lastCellScrolls_ && column_ == ScreenColumns && row_ == rows_) {
+    if (lastCellScrolls_ && column_ == columns_ && row_ == rows_) {
       column_ = 1;
       NextRow();
-    } else if (column_ == ScreenColumns) {
+    } else if (column_ == columns_) {
       pendingWrap_ = true;
     } else {
       ++column_;
     }
   }
 
+  int columns_;
   int rows_;
   bool lastCellScrolls_;
   std::vector<Cell> cells_;
@@ -287,10 +296,9 @@ void CheckEndText(const term::ScreenImage& screen, const term::StyleRules& rules
   terminal.Feed(term::EndScreenText(screen, rules, codes));
   // Printed terminal text is the terminal's own: its normal style is the defaults.
   const CellStyle normal = rules.StyleOf(0x07);
-  const bool cursorOnScreen = screen.CursorColumn >= 1 && screen.CursorColumn <= ScreenColumns &&
-                              screen.CursorRow >= 1 && screen.CursorRow <= ScreenRows;
+  const bool cursorOnScreen = screen.OnScreen(screen.CursorColumn, screen.CursorRow);
   int lastRow = cursorOnScreen ? screen.CursorRow : 0;
-  for (int row = 1; row <= ScreenRows; ++row)
+  for (int row = 1; row <= screen.Rows; ++row)
     for (int column = 1; column <= ScreenColumns; ++column)
       if (!Same(Looks(Expected(screen.At(column, row), rules), normal), Terminal::Cell{})) lastRow = std::max(lastRow, row);
   // Every row up to the last that shows anything looks as on the screen.
@@ -325,8 +333,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   painter.SetWrapsToNextRow(data[0] & 0x40);
   painter.SetErasesRowEnds(data[0] & 0x80);
   painter.SetClearsInBackground(data[0] & 0x80);
-  Terminal terminal(ScreenRows, bottomRightScrolls);
   term::ScreenImage screen;
+  term::ScreenPlace place = term::PlaceScreen(ScreenColumns, screen.Rows, screen.Rows);
+  Terminal terminal(place.TerminalLines, bottomRightScrolls, place.TerminalColumns);
 
   size_t at = 4;
   while (at + 4 <= size) {
@@ -334,6 +343,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 1) painter.Forget();
     const bool hidden = flags & 2;
     if (flags & 4) rules = RulesOf(data[at + 1], shades);
+    if (flags & 8) {
+      // A resize: the terminal holds something else.
+      const uint8_t shape = data[at + 1];
+      screen.Rows = shape & 0x80 ? term::ShortScreenRows : ScreenRows;
+      screen.Cells.resize(static_cast<size_t>(ScreenColumns * screen.Rows), 0x0720);
+      constexpr int MoreColumns[] = {0, 1, 7, 40};
+      place = term::PlaceScreen(ScreenColumns + MoreColumns[shape >> 4 & 3], screen.Rows + (shape & 0x40 ? 5 : 0),
+                                screen.Rows);
+      terminal = Terminal(place.TerminalLines, bottomRightScrolls, place.TerminalColumns);
+      CellStyle other;
+      other.Underline = true;
+      terminal.Fill({U'#', other});
+      painter.SetPlace(place);
+    }
     screen.CursorColumn = data[at + 2] - 5;
     screen.CursorRow = data[at + 3] - 5;
     size_t changes = at + 4 < size ? data[at + 4] : 0;
@@ -343,18 +366,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       screen.Cells[index] = static_cast<uint16_t>(data[at + 2] | data[at + 3] << 8);
     }
     terminal.Feed(painter.Paint(screen, hidden, rules, codes));
-    for (int row = 1; row <= ScreenRows; ++row)
-      for (int column = 1; column <= ScreenColumns; ++column)
-        if (!(bottomRightScrolls && row == ScreenRows && column == ScreenColumns))
-          FUZZ_CHECK(Shows(terminal.At(column, row), Expected(screen.At(column, row), rules)));
-    const bool onScreen = screen.CursorColumn >= 1 && screen.CursorColumn <= ScreenColumns &&
-                          screen.CursorRow >= 1 && screen.CursorRow <= ScreenRows;
+    // Where the screen is the whole terminal and writing its last cell
+    // scrolls, that cell is left alone.
+    const bool lastCellLeft = bottomRightScrolls && place.FillsTerminal();
+    for (int line = 1; line <= place.TerminalLines; ++line)
+      for (int column = 1; column <= place.TerminalColumns; ++column) {
+        const std::optional<term::ScreenPlace::Cell> cell = place.ScreenCellAt(column, line);
+        if (!cell)
+          FUZZ_CHECK(Same(terminal.At(column, line), Terminal::Cell{}));
+        else if (!(lastCellLeft && cell->Row == screen.Rows && cell->Column == ScreenColumns))
+          FUZZ_CHECK(Shows(terminal.At(column, line), Expected(screen.At(cell->Column, cell->Row), rules)));
+      }
+    const bool onScreen = screen.OnScreen(screen.CursorColumn, screen.CursorRow);
     if ((hidden || !onScreen) && !codes.HideCursor().empty()) {
       FUZZ_CHECK(!terminal.CursorShown());
     } else {
       FUZZ_CHECK(terminal.CursorShown());
-      FUZZ_CHECK(terminal.Column() == std::clamp(screen.CursorColumn, 1, ScreenColumns));
-      FUZZ_CHECK(terminal.Row() == std::clamp(screen.CursorRow, 1, ScreenRows));
+      FUZZ_CHECK(terminal.Column() == place.TerminalColumn(std::clamp(screen.CursorColumn, 1, ScreenColumns)));
+      FUZZ_CHECK(terminal.Row() == place.TerminalLine(std::clamp(screen.CursorRow, 1, screen.Rows)));
     }
   }
   CheckEndText(screen, rules, codes);

@@ -1,18 +1,19 @@
-// The terminal front end's key parser, fed a stream of characters, curses
-// keys and ends of input bursts.
+// The terminal front end's key decoder, fed the terminal's input bytes
+// (UTF-8 characters and key sequences, those of a terminal description
+// among them) and ends of input bursts.
 //
 // The first byte's low bit chooses how the rest is read:
-// - 0, a raw stream: 0xFE ends a burst; 0xFD k m is the curses key k with
-//   modifiers m; 0x80 to 0xFC and the next byte are one character of code
-//   ((b - 0x80) << 8 | next); any other byte is the character of its code.
-//   Checked: no keystroke is 0; no burst leaves anything pending; no input
-//   gives more keystrokes than it had characters and keys; after a burst
-//   end, characters other than ESC stand for themselves at once; and after
-//   any stream the parser still reads what terminals send.
+// - 0, a raw stream of input bytes, but 0xFE (never in UTF-8) ends a burst.
+//   Checked: no result is 0; no burst leaves anything pending; no input
+//   gives more keystrokes than it had bytes; after a burst end, ASCII
+//   characters other than ESC stand for themselves at once (a character
+//   of several bytes cut short included); and after any stream the decoder
+//   still reads what terminals send.
 // - 1, keys: each pair of bytes is a key that an independent encoder sends
-//   as a terminal would (xterm sequences, Alt as an ESC in front, bursts
-//   ended where a terminal ends them); the parser must give back exactly
-//   the keystrokes of those keys.
+//   as a terminal would (xterm sequences, the description's sequences,
+//   characters in UTF-8, Alt as an ESC in front, bursts ended where a
+//   terminal ends them); the decoder must give back exactly the keystrokes
+//   of those keys.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,20 +31,37 @@ using term::TerminalKey;
 
 constexpr char32_t Esc = 0x1B;
 constexpr uint8_t BurstEnd = 0xFE;
-constexpr uint8_t CursesKey = 0xFD;
-constexpr uint8_t WideCharacter = 0x80;
 
-TerminalKey KeyOf(uint8_t k, uint8_t m) {
-  TerminalKey key;
-  key.Key = static_cast<NamedKey>(k % 14);
-  key.Modifiers = static_cast<uint8_t>(m & 7);
-  key.Number = k / 14 % 14;  // 0 and 13 are no function key
-  return key;
+// A description's key sequences that no xterm sends (the Linux console's
+// F1 to F5), and some that read the same either way.
+const std::vector<term::KeySequence>& Described() {
+  static const std::vector<term::KeySequence> described = {
+      {"\x1b[[A", {NamedKey::Function, 0, 1}}, {"\x1b[[B", {NamedKey::Function, 0, 2}},
+      {"\x1b[[C", {NamedKey::Function, 0, 3}}, {"\x1b[[D", {NamedKey::Function, 0, 4}},
+      {"\x1b[[E", {NamedKey::Function, 0, 5}}, {"\x1b[4~", {NamedKey::End}},
+      {"\x1bOM", {NamedKey::Enter}},           {"\x7f", {NamedKey::Backspace}},
+  };
+  return described;
 }
 
-// The parser, with the counts that bound its output.
+std::string Utf8(char32_t ch) {
+  std::string out;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | ch >> 6);
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | ch >> 12);
+    out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+// The decoder, with the counts that bound its output.
 struct Parser {
-  KeyDecoder decoder;
+  KeyDecoder decoder{Described()};
   size_t fed = 0;
   size_t taken = 0;
   std::vector<uint16_t> keystrokes;
@@ -56,13 +74,9 @@ struct Parser {
     keystrokes.insert(keystrokes.end(), got.begin(), got.end());
     return got;
   }
-  void Character(char32_t ch) {
-    ++fed;
-    decoder.Character(ch);
-  }
-  void Key(const TerminalKey& key) {
-    ++fed;
-    decoder.Key(key);
+  void Bytes(const std::string& bytes) {
+    fed += bytes.size();
+    decoder.Bytes(bytes.data(), bytes.size());
   }
   void EndOfInput() {
     decoder.EndOfInput();
@@ -79,30 +93,17 @@ void RawStream(const uint8_t* data, size_t size) {
       parser.EndOfInput();
       parser.Take();
       clean = true;
-    } else if (b == CursesKey && i + 2 < size) {
-      TerminalKey key = KeyOf(data[i + 1], data[i + 2]);
-      i += 2;
-      parser.Key(key);
-      std::vector<uint16_t> got = parser.Take();
-      if (clean) {
-        uint16_t expected = term::KeystrokeFor(key);
-        FUZZ_CHECK(got.size() == (expected != 0 ? 1u : 0u));
-        FUZZ_CHECK(got.empty() || got[0] == expected);
-      }
-    } else {
-      char32_t ch = b;
-      if (b >= WideCharacter && b < CursesKey && i + 1 < size) {
-        ch = static_cast<char32_t>((b - WideCharacter) << 8 | data[i + 1]);
-        ++i;
-      }
-      parser.Character(ch);
-      std::vector<uint16_t> got = parser.Take();
-      if (ch == Esc) clean = false;
-      if (clean) {
-        uint16_t expected = term::KeystrokeForCharacter(ch);
-        FUZZ_CHECK(got.size() == (expected != 0 ? 1u : 0u));
-        FUZZ_CHECK(got.empty() || got[0] == expected);
-      }
+      continue;
+    }
+    parser.Bytes(std::string(1, static_cast<char>(b)));
+    std::vector<uint16_t> got = parser.Take();
+    if (b == Esc) clean = false;
+    if (clean && b < 0x80) {
+      uint16_t expected = term::KeystrokeForCharacter(b);
+      FUZZ_CHECK(got.size() == (expected != 0 ? 1u : 0u));
+      FUZZ_CHECK(got.empty() || got[0] == expected);
+    } else if (clean) {
+      FUZZ_CHECK(got.size() <= 1);
     }
   }
   parser.EndOfInput();
@@ -117,9 +118,11 @@ void RawStream(const uint8_t* data, size_t size) {
       {U"x", vpc::keys::ForChar('x')},
       {U"\x1b", vpc::keys::Esc},
       {U"\x1b[1;5C", vpc::keys::CtrlRight},
+      {U"\x1b[[E", vpc::keys::Extended(0x3F)},
+      {U"\u00e9", vpc::keys::Char(0x82)},
   };
   for (const auto& probe : probes) {
-    for (char32_t ch : probe.Sent) parser.Character(ch);
+    for (char32_t ch : probe.Sent) parser.Bytes(Utf8(ch));
     parser.EndOfInput();
     std::vector<uint16_t> got = parser.Take();
     FUZZ_CHECK(got.size() == 1 && got[0] == probe.Keystroke);
@@ -131,8 +134,6 @@ void RawStream(const uint8_t* data, size_t size) {
 struct Sent {
   std::u32string Characters;
   bool EndsBurst = false;
-  bool IsCursesKey = false;
-  TerminalKey Key{};
   uint16_t Expected = 0;  // 0: no keystroke
 };
 
@@ -258,10 +259,15 @@ Sent Encode(uint8_t kind, uint8_t b) {
       sent.Expected = term::KeystrokeForCharacter(ch);
       break;
     }
-    case 7: {  // a key that curses recognised
-      sent.IsCursesKey = true;
-      sent.Key = KeyOf(b, b >> 4);
-      sent.Expected = term::KeystrokeFor(sent.Key);
+    case 7: {  // a key of the description, Alt as an ESC in front
+      const term::KeySequence& described = Described()[b % Described().size()];
+      TerminalKey key = described.Key;
+      sent.Characters.assign(described.Bytes.begin(), described.Bytes.end());
+      if (b & 0x80) {
+        sent.Characters.insert(0, 1, Esc);
+        key.Modifiers |= term::AltModifier;
+      }
+      sent.Expected = term::KeystrokeFor(key);
       break;
     }
     default:  // Esc by itself: the burst ends after it
@@ -278,8 +284,7 @@ void KeysSent(const uint8_t* data, size_t size) {
   std::vector<uint16_t> expected;
   for (size_t i = 0; i + 1 < size; i += 2) {
     Sent sent = Encode(data[i], data[i + 1]);
-    if (sent.IsCursesKey) parser.Key(sent.Key);
-    for (char32_t ch : sent.Characters) parser.Character(ch);
+    for (char32_t ch : sent.Characters) parser.Bytes(Utf8(ch));
     // A key of its own burst, as typed keys come; the high bit of the kind
     // byte runs it on in the burst, as pasted or fast keys come.
     if (sent.EndsBurst || (data[i] & 0x80) == 0) parser.EndOfInput();

@@ -44,6 +44,7 @@ class PrintJob {
  private:
   void SetUpFailure();
   void InputFailure();
+  void PrinterFailure();
   void PrintPages();
   void PrintLine(rt::StrView text, bool lineEnd);
   uint16_t WaitForPrinter(rt::StrView text, bool lineEnd);
@@ -137,6 +138,15 @@ void PrintJob::InputFailure() {
   finished_ = true;
 }
 
+// A write that the printer refused while it said it was ready: the
+// printout is missing or cut, and the user is told so.
+void PrintJob::PrinterFailure() {
+  console::MessageBox("Printing stopped: the printer reported an error", "Press a key to continue",
+                      kit::PickColour(0x4F, 0x07), true);
+  succeeded_ = false;
+  cancelled_ = true;
+}
+
 void PrintJob::PrintLine(rt::StrView text, bool lineEnd) {
   if (cancelled_) return;
   if (!progressShown_) {
@@ -145,15 +155,13 @@ void PrintJob::PrintLine(rt::StrView text, bool lineEnd) {
   }
   uint16_t status;
   if (printer_->NotReady() != 0) {
-    status = WaitForPrinter(text, lineEnd);
+    status = WaitForPrinter(text, lineEnd);  // nonzero only when cancelled
   } else {
     uint16_t handed = 0;
     status = Send(text, lineEnd, handed);
+    if (status != 0) PrinterFailure();
   }
-  if (status == 0)
-    ++lineNo_;
-  else
-    cancelled_ = true;
+  if (status == 0) ++lineNo_;
 }
 
 // Polls until the printer takes the line or the user presses Esc. A write

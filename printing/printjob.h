@@ -11,8 +11,9 @@
 namespace printing {
 
 // Prints fileName on the standard printer. False when the printer cannot be
-// set up or the file cannot be opened or read (a message box has told the
-// user); true otherwise, also when the user cancelled or the printer failed.
+// set up, the file cannot be opened or read, or the printer refuses a line
+// while it reports ready (a message box has told the user); true otherwise,
+// also when the user cancelled with Esc.
 bool PrintTextFile(rt::StrView fileName, rt::StrView headerLine, rt::StrView footerText);
 
 // The same on any printer device: kind StdPrinterKind is the standard

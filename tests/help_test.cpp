@@ -90,25 +90,30 @@ TEST_F(HelpTest, TheHelpScreenIsTheSameAfterAPrintoutACancelledOneAFailedOneAndN
       // No manual: the file error box waits for a key.
       {"a failed one", {keys::ForChar('Y'), keys::Enter}, false, vpc::PrinterState::Ready, false,
        "The file named 'C:\\TOLKAR\\MANUAL.DOC'"},
+      // The printer refuses the first line: the printer error box waits for a key.
+      {"a refused one", {keys::ForChar('y'), keys::Enter}, true, vpc::PrinterState::FaultsWhileReady,
+       false, "Printing stopped: the printer reported an error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(ProgramFile("MANUAL.DOC"));
     if (c.manual) WriteProgramFile("MANUAL.DOC", "The manual.\r\n");
     machine.SetPrinterState(c.printer);
+    const bool printerWaits =
+        c.printer != vpc::PrinterState::Ready && c.printer != vpc::PrinterState::FaultsWhileReady;
     machine.FillScreen(0x0720 | '.');
     const size_t printedBefore = machine.PrinterOutput().size();
     AnswerWaits(c.keys);
     ScreenShot waiting;
     OnPoll([&](vpc::VirtualPc& pc, size_t poll) {
-      if (poll != 10 || c.printer == vpc::PrinterState::Ready) return;
+      if (poll != 10 || !printerWaits) return;
       waiting = testing_support::TakeScreenShot(pc);
       pc.TypeKey(keys::Esc);
     });
     EXPECT_EQ(RunProgram(""), 0);
     ASSERT_EQ(Waits().size(), c.keys.size());
     EXPECT_TRUE(Waits().back().Shows(c.lastWaitShows));
-    if (c.printer != vpc::PrinterState::Ready) {
+    if (printerWaits) {
       EXPECT_TRUE(waiting.Shows("(Waiting for printer)"));
     }
     EXPECT_EQ(machine.PrinterOutput().size() > printedBefore, c.printed);

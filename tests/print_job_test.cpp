@@ -290,7 +290,9 @@ TEST_F(PrintJobTest, APrinterThatStopsMidPageIsWaitedForAndNothingIsLostOrDouble
   }
 }
 
-TEST_F(PrintJobTest, AWriteThatFailsWhileThePrinterSaysReadyEndsTheJobWithoutAFooter) {
+TEST_F(PrintJobTest, AWriteThatFailsWhileThePrinterSaysReadyStopsTheJobAndSaysSo) {
+  // The printout stops without a footer; a box tells the user, waits for a
+  // key, and the job reports the failure.
   const std::string file = Lines(80);
   const std::string clean = CleanPrint(file);
   for (uint16_t fault : {pc::DosPrinterOutOfPaper, pc::DosWriteFault, pc::DosGeneralFailure}) {
@@ -300,9 +302,19 @@ TEST_F(PrintJobTest, AWriteThatFailsWhileThePrinterSaysReadyEndsTheJobWithoutAFo
     printer.afterByte = [&](size_t printed) {
       if (printed == 400) printer.failure = fault;
     };
-    EXPECT_TRUE(Print(file));  // the job itself did not fail
+    AnswerWaits({keys::ForChar('x')});
+    EXPECT_FALSE(Print(file));
     EXPECT_EQ(printer.output, clean.substr(0, 400));
     EXPECT_EQ(printer.output.find('\f'), std::string::npos);
+    ASSERT_EQ(Waits().size(), 1u);
+    const ScreenShot& box = Waits()[0];
+    // The longer line has 47 characters: columns 15 to 67, rows 9 to 15.
+    EXPECT_EQ(box.Text(18, 11, 47), "Printing stopped: the printer reported an error");
+    EXPECT_EQ(box.Text(30, 13, 23), "Press a key to continue");
+    EXPECT_EQ(box.AttrAt(18, 11), 0x4F);
+    EXPECT_EQ(box.CharAt(16, 9), 201);
+    EXPECT_FALSE(box.Shows("Printing ..."));  // the box covers the progress window
+    EXPECT_TRUE(machine.KeyboardRing().empty());
     ExpectScreenAsBefore();
   }
 }

@@ -82,16 +82,13 @@ TEST(TerminalKeys, AnOverlongSequenceIsDropped) {
   EXPECT_EQ(Decode(input), (std::vector<uint16_t>{0x1E61}));
 }
 
-// The terminal library decodes a key in the middle of a burst: whatever
-// was left of an overlong sequence before it is over, and what follows it
-// is typed.
+// A key in the middle of a burst: whatever was left of an overlong
+// sequence before it is over, and what follows it is typed.
 TEST(TerminalKeys, AKeyEndsTheRestOfAnOverlongSequence) {
   KeyDecoder decoder;
   std::u32string overlong = U"\x1b[";
   for (int i = 0; i < 12; ++i) overlong += U"1;";
-  for (char32_t ch : overlong) decoder.Character(ch);
-  decoder.Key({NamedKey::Up});
-  for (char32_t ch : std::u32string(U"12x3")) decoder.Character(ch);
+  for (char32_t ch : overlong + U"\x1b[A12x3") decoder.Character(ch);
   decoder.EndOfInput();
   EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x4800, 0x0231, 0x0332, 0x2D78, 0x0433}));
 }
@@ -145,12 +142,80 @@ TEST(TerminalKeys, NamedKeysWithModifiers) {
   }
 }
 
-TEST(TerminalKeys, EscInFrontOfANamedKeyIsAlt) {
+std::vector<uint16_t> DecodeBytes(KeyDecoder& decoder, const std::string& bytes) {
+  decoder.Bytes(bytes.data(), bytes.size());
+  decoder.EndOfInput();
+  return decoder.TakeKeystrokes();
+}
+
+// UTF-8 bytes as the terminal sends them: characters of one to four bytes,
+// cut across reads too; what is no character is dropped, an overlong ESC
+// above all, and the byte that breaks a character off is read afresh.
+TEST(TerminalKeys, Utf8Bytes) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::vector<uint16_t> Keystrokes;
+  } cases[] = {
+      {"ASCII", "a1", {0x1E61, 0x0231}},
+      {"two bytes", "\xc3\xa9", {0x0082}},
+      {"three bytes", "\xe2\x98\xba\xe2\x8c\x82", {0x0001, 0x007F}},
+      {"four bytes, no CP437 form", "\xf0\x9f\x98\x80x", {0x2D78}},
+      {"overlong ESC", "\xc0\x9b[A", {0x1A5B, 0x1E41}},
+      {"surrogate", "\xed\xa0\x80x", {0x2D78}},
+      {"stray continuation", "\x80\xbfx", {0x2D78}},
+      {"cut short by ASCII", "\xc3x", {0x2D78}},
+      {"cut short by ESC", "\xe2\x98\x1b[B", {0x5000}},
+      {"in an Alt prefix", "\x1b\xc3\xa9", {0x011B, 0x0082}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeBytes(decoder, c.Bytes), c.Keystrokes) << c.Name;
+  }
   KeyDecoder decoder;
-  decoder.Character(0x1B);
-  decoder.Key({NamedKey::Function, 0, 10});
-  decoder.Key({NamedKey::Up});
-  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x7100, 0x4800}));
+  decoder.Bytes("\xc3", 1);
+  EXPECT_TRUE(decoder.Pending()) << "a character's first byte waits for the rest";
+  decoder.Bytes("\xa9", 1);
+  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x0082}));
+}
+
+// The sequences of the terminal's description come first: keys no xterm
+// sends (the Linux console's function keys, vt52's arrows), keys whose
+// sequence reads otherwise (a described ESC [ 1 ~ as End), Alt as an ESC
+// in front; a sequence that starts like a described one but goes
+// elsewhere is read as terminals send it.
+TEST(TerminalKeys, DescribedSequences) {
+  const std::vector<term::KeySequence> described = {
+      {"\x1b[[A", {NamedKey::Function, 0, 1}}, {"\x1b[[E", {NamedKey::Function, 0, 5}},
+      {"\x1b" "A", {NamedKey::Up}},           {"\x1b[1~", {NamedKey::End}},
+      {"\x1b[[", {NamedKey::Home}},          {"\x08", {NamedKey::Backspace}},
+      {"x", {NamedKey::Up}},                  {"\x1b\xc3", {NamedKey::Down}},
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::vector<uint16_t> Keystrokes;
+  } cases[] = {
+      {"console F1 and F5", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
+      {"vt52 Up", "\x1b" "A", {0x4800}},
+      {"described over the usual reading", "\x1b[1~", {0x4F00}},
+      {"Alt with a described key", "\x1b\x1b[[A", {0x6800}},
+      {"Alt with vt52 Up", "\x1b\x1b" "A", {0x9800}},
+      {"not the described one after all", "\x1b[5~", {0x4900}},
+      {"usual keys", "\x1b[B\x1bOB\x1b[1;5D", {0x5000, 0x5000, 0x7300}},
+      {"a whole sequence that could go on", "\x1b[[\x1b[[A", {0x4700, 0x3B00}},
+      {"a whole sequence, then the input ends", "\x1b[[", {0x4700}},
+      {"a control character", "\x08", {0x0E08}},
+      {"printable and 8-bit sequences are not taken", "x\x1b\xc3\xa9", {0x2D78, 0x011B, 0x0082}},
+      {"Esc alone", "\x1b", {0x011B}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder(described);
+    EXPECT_EQ(DecodeBytes(decoder, c.Bytes), c.Keystrokes) << c.Name;
+  }
+  KeyDecoder decoder(described);
+  decoder.Bytes("\x1b[", 2);
+  EXPECT_TRUE(decoder.Pending()) << "a described sequence's start waits for the rest";
 }
 
 }  // namespace

@@ -234,3 +234,67 @@ TEST(TerminalPainter, WrapAtBlanks) {
 }
 
 }  // namespace
+
+// On a terminal larger than the screen, the screen's cells go to its place
+// (centred), reached by moves from there: a carriage return or a line feed
+// would leave the place's column, clearing to the line's end would reach
+// into the margin, and the first clear leaves the margins in the terminal's
+// own colours. On one of the screen's own size, 24 rows as 25, the terminal's
+// traits count.
+TEST(TerminalPainter, TheScreenIsDrawnInItsPlace) {
+  ScreenImage full;
+  std::fill(full.Cells.begin(), full.Cells.end(), 0x1720);
+  ScreenImage shortScreen = full;
+  shortScreen.Rows = term::ShortScreenRows;
+  shortScreen.Cells.resize(term::ScreenColumns * term::ShortScreenRows);
+  struct Case {
+    const char* Name;
+    term::ScreenPlace Place;
+    ScreenImage Screen;
+    std::vector<std::string> Wanted, Unwanted;
+  };
+  const std::vector<Case> cases = {
+      {"120 x 40: centred, margins in the terminal's colours", term::PlaceScreen(120, 40, 25), full,
+       {"{}<clear>@21,8{f15g4}Hi", "@21,9", "@21,32", "@100,32"},
+       {"<cr>", "<lf>", "<el>", "@1,"}},
+      {"81 x 26: the odd cell on the right and below", term::PlaceScreen(81, 26, 25), full,
+       {"{}<clear>@1,1{f15g4}Hi", "@1,2", "@1,25"}, {"<cr>", "<el>", "@2,"}},
+      {"80 x 24, a screen of 24 rows: the whole terminal", term::PlaceScreen(80, 24, 24), shortScreen,
+       {"{f7g4}<clear>@1,1{f15g4}Hi@80,24"}, {"@1,25"}},
+      {"80 x 30, a screen of 24 rows: three lines above", term::PlaceScreen(80, 30, 24), shortScreen,
+       {"{}<clear>@1,4{f15g4}Hi", "@1,27"}, {"@1,28", "@1,3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    term::ScreenPainter painter;
+    FakeTerminalCodes codes(true, true);
+    painter.SetPlace(c.Place);
+    painter.SetClearsInBackground(true);
+    painter.SetErasesRowEnds(true);
+    painter.SetWrapsToNextRow(true);
+    painter.SetBottomRightScrolls(true);
+    ScreenImage screen = WithText(c.Screen, 1, 1, "Hi", 0x1F);
+    screen.CursorColumn = 80;
+    screen.CursorRow = screen.Rows;
+    const std::string out = painter.Paint(screen, false, SixteenColours(), codes);
+    for (const std::string& part : c.Wanted) EXPECT_NE(out.find(part), std::string::npos) << part << " in " << out;
+    for (const std::string& part : c.Unwanted) EXPECT_EQ(out.find(part), std::string::npos) << part << " in " << out;
+    // A change, and the cursor on the screen's cell in the place.
+    const std::string change = painter.Paint(WithText(screen, 40, 12, "x", 0x1F), false, SixteenColours(), codes);
+    EXPECT_EQ(change.rfind(codes.MoveTo(c.Place.TerminalColumn(40), c.Place.TerminalLine(12)), 0), 0u) << change;
+    EXPECT_NE(change.find(codes.MoveTo(c.Place.TerminalColumn(80), c.Place.TerminalLine(screen.Rows))),
+              std::string::npos);
+  }
+}
+
+TEST(TerminalPainter, ANewPlaceIsDrawnAfresh) {
+  term::ScreenPainter painter;
+  FakeTerminalCodes codes;
+  const ScreenImage screen = WithText(ScreenImage{}, 1, 1, "Hi", 0x1F);
+  painter.Paint(screen, true, SixteenColours(), codes);
+  EXPECT_EQ(painter.Paint(screen, true, SixteenColours(), codes), "");
+  painter.SetPlace(term::PlaceScreen(80, 25, 25));  // the same place: nothing to do
+  EXPECT_EQ(painter.Paint(screen, true, SixteenColours(), codes), "");
+  painter.SetPlace(term::PlaceScreen(100, 25, 25));
+  EXPECT_EQ(painter.Paint(screen, true, SixteenColours(), codes).substr(0, 19), "{}<clear>@11,1{f15g");
+}

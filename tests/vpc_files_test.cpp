@@ -297,6 +297,7 @@ TEST_F(VpcFilesTest, PrinterStatesDecideStatusAndWrites) {
       {vpc::PrinterState::OutOfPaper, 0x00, pc::DosPrinterOutOfPaper},
       {vpc::PrinterState::WriteFault, 0x00, pc::DosWriteFault},
       {vpc::PrinterState::GeneralFailure, 0x00, pc::DosGeneralFailure},
+      {vpc::PrinterState::FaultsWhileReady, 0xFF, pc::DosWriteFault},
   };
   for (const Case& c : cases) {
     VirtualPc printerPc;

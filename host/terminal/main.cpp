@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/curses_display.h"
+#include "host/terminal/terminal_display.h"
 #ifdef TOLKAR_FAULT_INJECTION
 #include "host/terminal/fault_injection.h"
 #endif
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
-#include "host/terminal/logic/print_spooler.h"
+#include "host/spooler/print_spooler.h"
 #include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/linux_text.h"
@@ -29,6 +29,10 @@
 #include "shell/program.h"
 
 namespace {
+
+// How long the end of the program waits for the print command to end, so
+// that a command that fails on the end of its input is told of.
+constexpr std::chrono::milliseconds PrintCommandEndWait{300};
 
 // The glyphs need a UTF-8 locale; a terminal set to anything else is
 // assumed to speak UTF-8 all the same. The system's messages come in the
@@ -78,7 +82,7 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::fil
 }
 
 int Run(int argc, char** argv) {
-  term::CursesDisplay display;
+  term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
@@ -91,7 +95,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
     return 1;
   }
-  vpc::VirtualPc machine(display.MachineDisplay());
+  vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
@@ -100,7 +104,7 @@ int Run(int argc, char** argv) {
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalInput input;
-  input.Open();
+  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION
@@ -111,9 +115,7 @@ int Run(int argc, char** argv) {
 #ifdef TOLKAR_FAULT_INJECTION
   term::ReportFaults(machine);
 #endif
-  // The print run ends with the program, before a shell may take its place.
   machine.PlugPrinter(nullptr);
-  printer.reset();
 
   // A program that left the screen as it found it leaves the terminal as
   // it was; otherwise the terminal keeps what the program left. A terminal
@@ -130,6 +132,11 @@ int Run(int argc, char** argv) {
   }
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
+  // The print run ends with the program, before a shell may take its place;
+  // its command finishes by itself, and is told of if it fails at once.
+  for (const std::string& line : printer->Finish(PrintCommandEndWait))
+    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, line.c_str());
+  printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
   return term::HandOff(machine, PlaceOf(home.Directory), OwnExecutable(argv[0]), exitCode);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/terminal/curses_display.h"
+#include "host/terminal/terminal_display.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
 
@@ -14,7 +14,7 @@ namespace term {
 
 class TerminalHost : public vpc::Host {
  public:
-  TerminalHost(CursesDisplay& display, TerminalInput& input) : display_(display), input_(input) {}
+  TerminalHost(TerminalDisplay& display, TerminalInput& input) : display_(display), input_(input) {}
 
   void WaitForKeystroke(vpc::VirtualPc& machine) override;
   void PassTime(vpc::VirtualPc& machine, uint16_t milliseconds) override;
@@ -28,7 +28,7 @@ class TerminalHost : public vpc::Host {
   bool ReadInto(vpc::VirtualPc& machine, int milliseconds);
   void Draw(vpc::VirtualPc& machine);
 
-  CursesDisplay& display_;
+  TerminalDisplay& display_;
   TerminalInput& input_;
   Clock::time_point lastDraw_{};
 };

@@ -1,11 +1,12 @@
 #include "host/terminal/terminal_input.h"
 
-#include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <string>
+#include <csignal>
 
 #include "host/terminal/terminal_signals.h"
 
@@ -13,114 +14,89 @@ namespace term {
 namespace {
 
 // Repaints the terminal, as in full-screen terminal programs.
-constexpr wint_t CtrlL = 0x0C;
+constexpr char32_t CtrlL = 0x0C;
+// How long the rest of a key's sequence may take after its start (an ESC
+// alone is Esc once this has passed).
+constexpr int SequenceWaitMilliseconds = 25;
 
-void AddFunctionKeys(std::map<int, TerminalKey>& codes) {
-  // Terminals report F13 to F24 for Shift+F1 to F12, F25 to F36 for Ctrl,
-  // F49 to F60 for Alt.
-  struct Bank {
-    int First;
-    uint8_t Modifiers;
-  };
-  for (Bank bank : {Bank{1, 0}, Bank{13, ShiftModifier}, Bank{25, CtrlModifier},
-                    Bank{37, CtrlModifier | ShiftModifier}, Bank{49, AltModifier}}) {
-    for (int number = 1; number <= 12; ++number) {
-      codes[KEY_F(bank.First + number - 1)] = {NamedKey::Function, bank.Modifiers, number};
-    }
+// SIGWINCH wakes the wait through this pipe.
+int resizePipe[2] = {-1, -1};
+volatile std::sig_atomic_t resized = 0;
+
+extern "C" void NoteResized(int) {
+  int savedErrno = errno;
+  resized = 1;
+  if (resizePipe[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(resizePipe[1], &byte, 1);
+    (void)ignored;
   }
+  errno = savedErrno;
 }
 
-// Keys with modifiers that terminfo names kUP5, kLFT3 and so on: the digit
-// is xterm's modifier parameter.
-void AddModifiedKeys(std::map<int, TerminalKey>& codes) {
-  struct Named {
-    const char* Name;
-    NamedKey Key;
-  };
-  constexpr Named names[] = {
-      {"kUP", NamedKey::Up},     {"kDN", NamedKey::Down},     {"kLFT", NamedKey::Left},
-      {"kRIT", NamedKey::Right}, {"kHOM", NamedKey::Home},    {"kEND", NamedKey::End},
-      {"kPRV", NamedKey::PageUp}, {"kNXT", NamedKey::PageDown}, {"kIC", NamedKey::Insert},
-      {"kDC", NamedKey::Delete},
-  };
-  for (const Named& named : names) {
-    for (int parameter = 2; parameter <= 8; ++parameter) {
-      std::string capability = named.Name + std::to_string(parameter);
-      const char* sequence = tigetstr(capability.c_str());
-      if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
-      int code = key_defined(sequence);
-      if (code > 0) codes[code] = {named.Key, static_cast<uint8_t>(parameter - 1), 0};
-    }
-  }
+void WatchResizes() {
+  if (resizePipe[0] >= 0) return;
+  if (pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) resizePipe[0] = resizePipe[1] = -1;
+  struct sigaction action {};
+  action.sa_handler = NoteResized;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
 }
 
-bool InputGone() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+bool TakeResized() {
+  if (resizePipe[0] >= 0) {
+    char drained[64];
+    while (read(resizePipe[0], drained, sizeof drained) > 0) {
+    }
+  }
+  if (!resized) return false;
+  resized = 0;
+  return true;
 }
 
 }  // namespace
 
-void TerminalInput::Open() {
-  keyCodes_ = {
-      {KEY_UP, {NamedKey::Up}},          {KEY_DOWN, {NamedKey::Down}},
-      {KEY_LEFT, {NamedKey::Left}},      {KEY_RIGHT, {NamedKey::Right}},
-      {KEY_HOME, {NamedKey::Home}},      {KEY_END, {NamedKey::End}},
-      {KEY_PPAGE, {NamedKey::PageUp}},   {KEY_NPAGE, {NamedKey::PageDown}},
-      {KEY_IC, {NamedKey::Insert}},      {KEY_DC, {NamedKey::Delete}},
-      {KEY_BACKSPACE, {NamedKey::Backspace}}, {KEY_ENTER, {NamedKey::Enter}},
-      {KEY_BTAB, {NamedKey::BackTab}},
-      // The keypad's corners, and the names some terminals use.
-      {KEY_A1, {NamedKey::Home}},        {KEY_A3, {NamedKey::PageUp}},
-      {KEY_C1, {NamedKey::End}},         {KEY_C3, {NamedKey::PageDown}},
-      {KEY_FIND, {NamedKey::Home}},      {KEY_SELECT, {NamedKey::End}},
-      // Shifted keys: a PC gives the same keystroke as without Shift.
-      {KEY_SR, {NamedKey::Up, ShiftModifier}},       {KEY_SF, {NamedKey::Down, ShiftModifier}},
-      {KEY_SLEFT, {NamedKey::Left, ShiftModifier}},  {KEY_SRIGHT, {NamedKey::Right, ShiftModifier}},
-      {KEY_SHOME, {NamedKey::Home, ShiftModifier}},  {KEY_SEND, {NamedKey::End, ShiftModifier}},
-      {KEY_SPREVIOUS, {NamedKey::PageUp, ShiftModifier}},
-      {KEY_SNEXT, {NamedKey::PageDown, ShiftModifier}},
-      {KEY_SIC, {NamedKey::Insert, ShiftModifier}},  {KEY_SDC, {NamedKey::Delete, ShiftModifier}},
-  };
-  AddFunctionKeys(keyCodes_);
-  AddModifiedKeys(keyCodes_);
+void TerminalInput::Open(const TerminalDescription& description) {
+  decoder_ = KeyDecoder(description.Keys);
+  WatchResizes();
+}
+
+bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+  int ready = poll(watched, resizePipe[0] >= 0 ? 2 : 1, milliseconds);
+  if (TakeResized()) result.Resized = true;
+  if (ready <= 0 || watched[0].revents == 0) return false;
+  char bytes[4096];
+  ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (count <= 0) throw TerminalLost();
+  decoder_.Bytes(bytes, static_cast<size_t>(count));
+  return true;
 }
 
 TerminalInput::Result TerminalInput::Read(int milliseconds) {
   Result result;
-  wint_t input = 0;
-  timeout(milliseconds < 0 ? -1 : milliseconds);
-  int status = get_wch(&input);
-  // Back from a stop, the terminal has to be drawn afresh.
-  result.RepaintAsked = signals::TakeContinued();
-  if (status == ERR) {
-    if (milliseconds < 0 && errno != EINTR && InputGone()) throw TerminalLost();
-    return result;
+  bool came = ReadBytes(milliseconds, result);
+  // Back from a stop, the terminal has to be drawn afresh, at the size it
+  // has now.
+  if (signals::TakeContinued()) result.RepaintAsked = result.Resized = true;
+  if (!came) return result;
+  // Whatever came with it belongs to the same burst; a key's sequence cut
+  // short waits a moment for its rest.
+  while (ReadBytes(0, result) || (decoder_.Pending() && ReadBytes(SequenceWaitMilliseconds, result))) {
   }
-  Take(status, input, result);
-  // Whatever came with it belongs to the same burst (escape sequences).
-  timeout(0);
-  while ((status = get_wch(&input)) != ERR) Take(status, input, result);
   decoder_.EndOfInput();
-  result.Keystrokes = decoder_.TakeKeystrokes();
-  return result;
-}
-
-void TerminalInput::Take(int status, wint_t input, Result& result) {
-  if (status == KEY_CODE_YES) {
-    if (input == KEY_RESIZE) {
-      result.Resized = true;
-      return;
+  const uint16_t repaintKey = KeystrokeForCharacter(CtrlL);
+  for (const DecodedInput& input : decoder_.Take()) {
+    if (input.Type != DecodedInput::Kind::Keystroke) continue;
+    if (input.Keystroke == repaintKey) {
+      result.RepaintAsked = true;
+    } else {
+      result.Keystrokes.push_back(input.Keystroke);
     }
-    auto found = keyCodes_.find(static_cast<int>(input));
-    if (found != keyCodes_.end()) decoder_.Key(found->second);
-    return;
   }
-  if (input == CtrlL) {
-    result.RepaintAsked = true;
-    return;
-  }
-  decoder_.Character(static_cast<char32_t>(input));
+  return result;
 }
 
 }  // namespace term

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "host/terminal/logic/keys.h"
+#include "host/terminal/logic/terminal_description.h"
 
 namespace term {
 
@@ -17,8 +17,9 @@ struct TerminalLost : std::runtime_error {
 
 class TerminalInput {
  public:
-  // Learns the key codes of the terminal (the terminal must be open).
-  void Open();
+  // Learns the key sequences of the terminal and watches for changes of
+  // its size.
+  void Open(const TerminalDescription& description);
 
   struct Result {
     std::vector<uint16_t> Keystrokes;
@@ -30,9 +31,10 @@ class TerminalInput {
   Result Read(int milliseconds);
 
  private:
-  void Take(int status, wint_t input, Result& result);
+  // Reads what the terminal has sent; false when nothing came in
+  // `milliseconds`.
+  bool ReadBytes(int milliseconds, Result& result);
 
-  std::map<int, TerminalKey> keyCodes_;  // curses key code -> key
   KeyDecoder decoder_;
 };
 

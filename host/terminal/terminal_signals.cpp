@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_signals.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,9 +14,19 @@
 namespace term::signals {
 namespace {
 
-constexpr std::array<int, 9> EndingSignals = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
-                                              SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, but the real-time
+// ones, which follow from SIGRTMIN to SIGRTMAX.
+constexpr std::array<int, 22> EndingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr std::array<int, 1> StoppingSignals = {SIGTSTP};
+
+// Calls `each` for every signal that ends the process.
+template <typename Each>
+void ForEachEndingSignal(Each each) {
+  for (int signal : EndingSignals) each(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
 
 // Bytes for a handler to write. Two buffers: the handler reads the one
 // `Current` names while the other is filled; the switch to the filled one
@@ -36,20 +47,26 @@ struct Bytes {
     Buffers[next].Length = length;
     Current.store(next, std::memory_order_release);
   }
+  // Writes what the terminal takes at once and drops the rest: a terminal
+  // that has stopped reading must not keep the handler, and so the
+  // process, from ending. The descriptor's flags are put back after.
   void Write() const {
     int index = Current.load(std::memory_order_acquire);
     if (index < 0) return;
     const char* data = Buffers[index].Data;
     size_t length = Buffers[index].Length;
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) < 0) return;
     while (length > 0) {
       ssize_t written = write(STDOUT_FILENO, data, length);
       if (written < 0) {
         if (errno == EINTR) continue;
-        return;
+        break;
       }
       data += written;
       length -= static_cast<size_t>(written);
     }
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
   }
 };
 
@@ -78,20 +95,35 @@ bool ignoredAtStart[NSIG] = {};
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : EndingSignals) sigaddset(&set, signal);
+  ForEachEndingSignal([&](int signal) { sigaddset(&set, signal); });
   for (int signal : StoppingSignals) sigaddset(&set, signal);
   return set;
 }
 
-extern "C" void RestoreAndEnd(int signal) {
+// The kernel's own SIGXFSZ for a write past the file-size limit comes from
+// this process; that write fails, and the program reports it as it does a
+// full disk. A SIGXFSZ sent by another process ends the program.
+bool FileSizeLimitMet(int signal, const siginfo_t* info) {
+  return signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid();
+}
+
+extern "C" void RestoreAndEnd(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
+  if (FileSizeLimitMet(signal, info)) {
+    errno = savedErrno;
+    return;
+  }
   if (armed) {
     armed = 0;
     restoreBytes.Write();
     shellModes.Set();
   }
-  // SA_RESETHAND has put back the default action; the signal is blocked
-  // until the handler returns, and then ends the program.
+  // The default action back; the signal is blocked until the handler
+  // returns, and then ends the program.
+  struct sigaction end {};
+  end.sa_handler = SIG_DFL;
+  sigemptyset(&end.sa_mask);
+  sigaction(signal, &end, nullptr);
   raise(signal);
   errno = savedErrno;
 }
@@ -125,12 +157,21 @@ extern "C" void RestoreStopAndResume(int signal) {
 
 extern "C" void NoteContinued(int) { continued = 1; }
 
+// While one handler runs, the other handled signals wait.
 void Install(int signal, void (*handler)(int), int flags) {
   if (ignoredAtStart[signal]) return;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  // While one runs, the others wait.
+  action.sa_mask = HandledSignals();
+  sigaction(signal, &action, nullptr);
+}
+
+void Install(int signal, void (*handler)(int, siginfo_t*, void*)) {
+  if (ignoredAtStart[signal]) return;
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO;
   action.sa_mask = HandledSignals();
   sigaction(signal, &action, nullptr);
 }
@@ -142,11 +183,13 @@ void NoteInheritedSignals() {
     struct sigaction action {};
     ignoredAtStart[signal] = sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
   };
-  for (int signal : EndingSignals) note(signal);
+  ForEachEndingSignal(note);
   for (int signal : StoppingSignals) note(signal);
 }
 
 void SaveModes(int fd) { shellModes.Save(fd); }
+
+void RestoreModes() { shellModes.Set(); }
 
 void SaveProgramModes(int fd) { programModes.Save(fd); }
 
@@ -158,7 +201,7 @@ void Arm() {
   static bool installed = false;
   if (!installed) {
     installed = true;
-    for (int signal : EndingSignals) Install(signal, RestoreAndEnd, SA_RESETHAND);
+    ForEachEndingSignal([](int signal) { Install(signal, RestoreAndEnd); });
     // Not restarted: the wait for a key returns, and the screen is drawn again.
     for (int signal : StoppingSignals) Install(signal, RestoreStopAndResume, 0);
     Install(SIGCONT, NoteContinued, 0);

@@ -1,9 +1,12 @@
 // The terminal and the signals that end or stop the program. The handlers
 // do only what is safe in a signal handler: they write bytes prepared in
-// advance and set terminal modes saved in advance. A signal that ends the
-// program puts the terminal back and is raised again with its default
-// action; SIGTSTP puts it back, stops, and takes the terminal again when
-// the program goes on. Normal ends use curses' endwin.
+// advance (as many as the terminal takes at once, never waiting for it)
+// and set terminal modes saved in advance. Every signal whose default
+// action ends the process puts the terminal back and is raised again with
+// that action, but the SIGXFSZ of a write past the file-size limit, which
+// only makes that write fail; SIGTSTP puts the terminal back, stops, and
+// takes the terminal again when the program goes on. Normal ends put the
+// modes back with RestoreModes.
 #pragma once
 
 #include <string>
@@ -11,11 +14,12 @@
 namespace term::signals {
 
 // Notes which of the handled signals were ignored when the program started
-// (trap '' HUP, nohup): those stay ignored. Call before the terminal
-// library installs handlers of its own.
+// (trap '' HUP, nohup): those stay ignored.
 void NoteInheritedSignals();
 // Keeps the modes of the terminal on `fd` as the ones to put back.
 void SaveModes(int fd);
+// Puts back the modes SaveModes kept.
+void RestoreModes();
 // Keeps the modes the program has set on `fd`, for going on after a stop.
 void SaveProgramModes(int fd);
 // The bytes that put the screen back, and those that take it again after a

@@ -1,6 +1,5 @@
 #include "host/terminal/terminfo.h"
 
-#include <curses.h>
 #include <term.h>
 
 namespace terminfo {
@@ -18,14 +17,10 @@ int CollectByte(int ch) {
 
 SetUpResult SetUp(const char* type, int fd) {
   int error = 0;
-  if (setupterm(type, fd, &error) == OK) return SetUpResult::Ready;
+  if (setupterm(type, fd, &error) == 0) return SetUpResult::Ready;
   if (error == 1) return SetUpResult::PrintsOnPaper;
   if (error == -1) return SetUpResult::NoDatabase;
   return SetUpResult::NotKnown;
-}
-
-void Release() {
-  if (cur_term != nullptr) del_curterm(cur_term);
 }
 
 std::string String(const char* name) {

@@ -9,13 +9,12 @@ namespace terminfo {
 enum class SetUpResult { Ready, NotKnown, PrintsOnPaper, NoDatabase };
 // Reads the description of terminal `type` on `fd`, without writing anything.
 SetUpResult SetUp(const char* type, int fd);
-// Drops the description that SetUp read.
-void Release();
 
-// A string capability of the current description; empty when it has none.
+// A capability of the description read; empty, false or negative when it
+// has none.
 std::string String(const char* name);
 bool Flag(const char* name);
-int Number(const char* name);  // negative when it has none
+int Number(const char* name);
 // A capability's bytes with its padding done, through tputs.
 std::string Put(const std::string& capability);
 // A parameterised capability filled in and padded; empty when it is empty.

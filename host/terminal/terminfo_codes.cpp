@@ -10,8 +10,6 @@ namespace {
 using terminfo::Fill;
 using terminfo::Put;
 
-std::string Capability(const char* name) { return terminfo::String(name); }
-
 // A move by `count`: the parameterised capability, or the single step that
 // many times.
 std::string Moved(const std::string& parameterised, const std::string& step, int count) {
@@ -52,34 +50,40 @@ std::string WithJoinedSgr(const std::string& sequences) {
 
 }  // namespace
 
-TerminfoCodes::TerminfoCodes(bool directColour) : directColour_(directColour) {
-  cursorAddress_ = Capability("cup");
-  setForeground_ = Capability("setaf");
-  setBackground_ = Capability("setab");
-  parmUp_ = Capability("cuu");
-  parmRight_ = Capability("cuf");
+TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool directColour)
+    : directColour_(directColour) {
+  using enum Capability;
+  auto text = [&](Capability code) { return description.String(code); };
+  auto put = [&](Capability code) { return Put(description.String(code)); };
+  cursorAddress_ = text(CursorAddress);
+  setForeground_ = text(SetForeground);
+  setBackground_ = text(SetBackground);
+  parmUp_ = text(ParmUp);
+  parmRight_ = text(ParmRight);
   // Colours back to the terminal's own as well, where sgr0 may not do it.
-  resetAttributes_ = Put(Capability("sgr0"));
-  defaults_ = resetAttributes_ + Put(Capability("op"));
-  bold_ = Put(Capability("bold"));
-  blink_ = Put(Capability("blink"));
-  underline_ = Put(Capability("smul"));
-  reverse_ = Put(Capability("rev"));
-  repeat_ = Capability("rep");
-  clear_ = Put(Capability("clear"));
-  clearToEnd_ = Put(Capability("el"));
-  up_ = Put(Capability("cuu1"));
-  right_ = Put(Capability("cuf1"));
-  carriageReturn_ = Put(Capability("cr"));
+  resetAttributes_ = put(ExitAttributes);
+  defaults_ = resetAttributes_ + put(OriginalPair);
+  bold_ = put(Bold);
+  blink_ = put(Blink);
+  underline_ = put(Underline);
+  reverse_ = put(Reverse);
+  repeat_ = text(Repeat);
+  clear_ = put(Clear);
+  clearToEnd_ = put(ClearToEndOfLine);
+  up_ = put(Up1);
+  right_ = put(Right1);
+  carriageReturn_ = put(CarriageReturn);
   if (carriageReturn_.empty()) carriageReturn_ = "\r";
-  lineFeed_ = Put(Capability("ind"));
+  lineFeed_ = put(ScrollForward);
   if (lineFeed_.empty()) lineFeed_ = "\n";
-  hideCursor_ = Put(Capability("civis"));
-  showCursor_ = Put(Capability("cnorm"));
-  keypadOn_ = Put(Capability("smkx"));
-  keypadOff_ = Put(Capability("rmkx"));
-  enterAlternateScreen_ = Put(Capability("smcup"));
-  leaveAlternateScreen_ = Put(Capability("rmcup"));
+  // The bell, else a flash of the screen.
+  bell_ = description.Has(Bell) ? put(Bell) : put(Flash);
+  hideCursor_ = put(HideCursor);
+  showCursor_ = put(ShowCursor);
+  keypadOn_ = put(KeypadOn);
+  keypadOff_ = put(KeypadOff);
+  enterAlternateScreen_ = put(EnterAlternateScreen);
+  leaveAlternateScreen_ = put(ExitAlternateScreen);
 }
 
 std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {

@@ -6,14 +6,15 @@
 #include <utility>
 
 #include "host/terminal/logic/terminal_codes.h"
+#include "host/terminal/logic/terminal_description.h"
 
 namespace term {
 
 class TerminfoCodes : public TerminalCodes {
  public:
-  // Reads the description of the terminal set up last (setupterm or
-  // newterm). `directColour`: the description itself takes RGB colours.
-  explicit TerminfoCodes(bool directColour);
+  // The codes of `description`, the one terminfo::Load read last.
+  // `directColour`: the description itself takes RGB colours.
+  TerminfoCodes(const TerminalDescription& description, bool directColour);
 
   std::string Style(const CellStyle& style) const override;
   std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override;
@@ -28,13 +29,12 @@ class TerminfoCodes : public TerminalCodes {
   std::string HideCursor() const override { return hideCursor_; }
   std::string ShowCursor() const override { return showCursor_; }
 
-  // What endwin would write, for a restore that cannot call it: the cursor
-  // to the bottom line, default style, cursor shown, keypad and alternate
-  // screen left.
+  // What gives the terminal back: the cursor to the bottom line, default
+  // style, cursor shown, keypad and alternate screen left.
   std::string Restore(int lines) const;
-  // What takes the terminal again after a stop: the alternate screen and
-  // the keypad's codes.
+  // What takes the terminal: the alternate screen and the keypad's codes.
   std::string Resume() const { return enterAlternateScreen_ + keypadOn_; }
+  std::string Bell() const { return bell_; }
 
  private:
   std::string Colour(const TerminalColour& colour, bool foreground) const;
@@ -53,7 +53,7 @@ class TerminfoCodes : public TerminalCodes {
   using StyleKey = std::pair<uint64_t, uint64_t>;
   static StyleKey KeyOf(const CellStyle& style);
   mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
-  std::string hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_, leaveAlternateScreen_;
+  std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_, leaveAlternateScreen_;
 };
 
 }  // namespace term

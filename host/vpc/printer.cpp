@@ -4,14 +4,17 @@
 
 namespace vpc {
 
-bool TestPrinter::Ready() { return state_ == PrinterState::Ready; }
+bool TestPrinter::Ready() {
+  return state_ == PrinterState::Ready || state_ == PrinterState::FaultsWhileReady;
+}
 
 uint16_t TestPrinter::Print(const char* bytes, uint16_t count, uint16_t& done) {
   done = 0;
   switch (state_) {
     case PrinterState::Ready: break;
     case PrinterState::OutOfPaper: return pc::DosPrinterOutOfPaper;
-    case PrinterState::WriteFault: return pc::DosWriteFault;
+    case PrinterState::WriteFault:
+    case PrinterState::FaultsWhileReady: return pc::DosWriteFault;
     case PrinterState::Busy:
     case PrinterState::OffLine:
     case PrinterState::GeneralFailure: return pc::DosGeneralFailure;

@@ -15,8 +15,8 @@
 namespace vpc {
 
 constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int ScreenCells = ScreenColumns * ScreenRows;
+// Video memory holds the longest page; a screen of fewer rows uses its start.
+constexpr int MaxScreenCells = ScreenColumns * StandardTextRows;
 constexpr size_t BiosDataSize = 256;
 
 // BIOS data area offsets that the video model keeps up to date.
@@ -82,12 +82,14 @@ void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, 
 void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 
 struct VirtualPc::State {
-  explicit State(Display d);
+  State(Display d, int textRows);
 
   Display display;
 
   // Video.
-  std::array<uint16_t, ScreenCells> cells{};
+  int rows;                // of the text screen
+  size_t screenCells;      // ScreenColumns * rows
+  std::array<uint16_t, MaxScreenCells> cells{};
   std::array<pc::DacColour, 256> dac{};
   uint64_t generation = 0;
   uint64_t strayCellWrites = 0;

@@ -39,8 +39,8 @@ size_t IndexOf(int col, int row) {
   return static_cast<size_t>((row - 1) * ScreenColumns + (col - 1));
 }
 
-bool OnScreen(int col, int row) {
-  return col >= 1 && col <= ScreenColumns && row >= 1 && row <= ScreenRows;
+bool OnScreen(const VirtualPc::State& state, int col, int row) {
+  return col >= 1 && col <= ScreenColumns && row >= 1 && row <= state.rows;
 }
 
 uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
@@ -52,7 +52,10 @@ uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
 
 }  // namespace
 
-VirtualPc::State::State(Display d) : display(d) {
+VirtualPc::State::State(Display d, int textRows)
+    : display(d),
+      rows(std::clamp(textRows, 1, StandardTextRows)),
+      screenCells(static_cast<size_t>(ScreenColumns * rows)) {
   cells.fill(BlankCell);
   for (int reg = 0; reg < 64; ++reg) dac[reg] = TextModeDac(static_cast<uint8_t>(reg));
   bool mono = IsMonochrome(d);
@@ -62,7 +65,7 @@ VirtualPc::State::State(Display d) : display(d) {
   SetWord(BiosCursorType, mono ? MonoCursor : ColourCursor);
   SetWord(BiosCrtcPort, mono ? 0x3B4 : 0x3D4);
   bda[BiosModeControl] = TextModeControl;
-  bda[BiosRowsLessOne] = ScreenRows - 1;
+  bda[BiosRowsLessOne] = static_cast<uint8_t>(rows - 1);
   SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
   SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
   UpdateTimerTicks();
@@ -87,7 +90,7 @@ void VirtualPc::State::UpdateTimerTicks() {
   SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
 }
 
-VirtualPc::VirtualPc(Display display) : state_(new State(display)) {
+VirtualPc::VirtualPc(Display display, int textRows) : state_(new State(display, textRows)) {
   // The predefined handles: standard input, output and error share the
   // console, then the auxiliary device and the standard printer.
   auto console = MakeDevice(DosFile::Kind::Console);
@@ -104,8 +107,10 @@ VirtualPc::~VirtualPc() {
 
 Display VirtualPc::DisplayKind() const { return state_->display; }
 
+int VirtualPc::TextRows() const { return state_->rows; }
+
 uint16_t VirtualPc::Cell(int col, int row) const {
-  return OnScreen(col, row) ? state_->cells[IndexOf(col, row)] : 0;
+  return OnScreen(*state_, col, row) ? state_->cells[IndexOf(col, row)] : 0;
 }
 
 uint8_t VirtualPc::CharAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row)); }
@@ -116,7 +121,7 @@ uint8_t VirtualPc::AttrAt(int col, int row) const {
 
 std::string VirtualPc::Text(int col, int row, int length) const {
   std::string text;
-  for (int i = 0; i < length && OnScreen(col + i, row); ++i)
+  for (int i = 0; i < length && OnScreen(*state_, col + i, row); ++i)
     text += static_cast<char>(CharAt(col + i, row));
   return text;
 }
@@ -124,7 +129,7 @@ std::string VirtualPc::Text(int col, int row, int length) const {
 std::string VirtualPc::RowText(int row) const { return Text(1, row, ScreenColumns); }
 
 void VirtualPc::SetCell(int col, int row, uint16_t cell) {
-  if (!OnScreen(col, row)) return;
+  if (!OnScreen(*state_, col, row)) return;
   state_->cells[IndexOf(col, row)] = cell;
   ++state_->generation;
 }
@@ -155,11 +160,11 @@ uint64_t VirtualPc::ScreenGeneration() const { return state_->generation; }
 // --- Video services.
 
 uint16_t VirtualPc::ReadCell(uint16_t index) {
-  return index < ScreenCells ? state_->cells[index] : 0;
+  return index < state_->screenCells ? state_->cells[index] : 0;
 }
 
 void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
-  if (index >= ScreenCells) {
+  if (index >= state_->screenCells) {
     ++state_->strayCellWrites;
     return;
   }
@@ -194,7 +199,7 @@ void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIn
   if (found == state_->cellBlocks.end()) return;
   std::vector<uint16_t>& cells = found->second;
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
-    cells[blockIndex + i] = screenIndex + i < ScreenCells ? state_->cells[screenIndex + i] : 0;
+    cells[blockIndex + i] = screenIndex + i < state_->screenCells ? state_->cells[screenIndex + i] : 0;
 }
 
 void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
@@ -202,8 +207,8 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   auto found = state_->cellBlocks.find(block);
   if (found == state_->cellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
-  if (screenIndex + count > ScreenCells) ++state_->strayCellWrites;
-  for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < ScreenCells;
+  if (screenIndex + count > state_->screenCells) ++state_->strayCellWrites;
+  for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < state_->screenCells;
        ++i)
     state_->cells[screenIndex + i] = cells[blockIndex + i];
   ++state_->generation;

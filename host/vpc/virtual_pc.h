@@ -87,15 +87,23 @@ struct ToneRecord {
   uint64_t EndMs;  // 0 while still sounding
 };
 
+// The rows of the text screen: the PC's 25, or 24 for a terminal of 24
+// lines (the BIOS data area's row count says so, as EGA and VGA BIOSes
+// report their 43- and 50-row modes).
+constexpr int StandardTextRows = 25;
+constexpr int ShortTextRows = 24;
+
 class VirtualPc : public pc::Machine {
  public:
-  explicit VirtualPc(Display display = Display::ColourVga);
+  // `textRows`: StandardTextRows or ShortTextRows.
+  explicit VirtualPc(Display display = Display::ColourVga, int textRows = StandardTextRows);
   virtual ~VirtualPc();
   VirtualPc(const VirtualPc&) = delete;
   VirtualPc& operator=(const VirtualPc&) = delete;
 
   // --- The screen.
   Display DisplayKind() const;
+  int TextRows() const;  // 80 columns of these rows
   uint16_t Cell(int col, int row) const;  // 1-based
   uint8_t CharAt(int col, int row) const;
   uint8_t AttrAt(int col, int row) const;
@@ -196,8 +204,9 @@ class VirtualPc : public pc::Machine {
   uint64_t HeapRequests() const;
   // Cell blocks the program holds.
   size_t CellBlocksHeld() const;
-  // Writes to video memory past the 80 x 25 page (a write or a restored
-  // cell block): the program wrote where no cell of its screen is.
+  // Writes to video memory past the screen's page of 80 x TextRows cells
+  // (a write or a restored cell block): the program wrote where no cell of
+  // its screen is.
   uint64_t StrayCellWrites() const;
 
   // --- The program's end.

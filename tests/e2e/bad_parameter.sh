@@ -6,7 +6,9 @@ set -u
 tolkar=${1:?usage: bad_parameter.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
-e2e_start 90 30
+# One column more than the screen, which stays at the top left: the rows'
+# ends are written, not cleared, so the shadow's black shows in the capture.
+e2e_start 81 25
 keys 'clear; echo shown-before-start' Enter
 wait_for 'shown-before-start'
 keys "$tolkar //go; echo exit=\$?" Enter

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The help path in a real terminal (tmux) with no printer at all (no lp on
 # the PATH, no TOLKAR_PRINT_COMMAND): answered Yes, the printer-wait window
-# appears, Esc cancels the printing, and the help screen follows.
+# appears, Esc cancels the printing, the help screen follows, and one line
+# after the program says why nothing was printed.
 set -u
 tolkar=${1:?usage: help_no_printer.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -30,5 +31,7 @@ keys Escape
 wait_for 'exit=0'
 screen | grep -qF 'To start Tolkar, type:' || { echo "no help screen after the cancelled printing"; status=1; }
 screen | grep -qF 'Waiting for printer' && { echo "the wait window is still on the terminal"; status=1; }
+screen | grep -qF 'tolkar: nothing was printed: there is no lp on the PATH' \
+  || { echo "the end did not say why nothing was printed"; status=1; }
 [ $status -eq 0 ] && echo "help path, no printer: the printer-wait window, Esc cancels"
 exit $status

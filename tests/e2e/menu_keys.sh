@@ -34,7 +34,7 @@ utilities_frames() {
   exit 1
 }
 
-e2e_start 90 30
+e2e_start 80 25
 
 # The banner stands for five seconds when no key comes.
 run_menus

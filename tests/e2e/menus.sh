@@ -24,7 +24,7 @@ expect_row() {  # row, expected text (trailing blanks removed)
   fi
 }
 
-e2e_start 90 30
+e2e_start 80 25
 keys 'clear; echo shown-before-start' Enter
 wait_for 'shown-before-start'
 keys "cd / && '$program/tolkar' /go; echo exit=\$?" Enter

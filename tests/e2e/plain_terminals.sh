@@ -10,7 +10,7 @@ tolkar=${1:?usage: plain_terminals.sh path/to/tolkar}
 command -v script >/dev/null || { echo "script (util-linux) is not installed"; exit 1; }
 
 box='Tolkar received an unknown command parameter'
-e2e_start 90 30
+e2e_start 80 25
 # Only what the program does puts lines into the history.
 t set -g scroll-on-clear off
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGHUP while the program waits put the terminal back (its
-# modes exactly as before) and end it by the signal; a SIGHUP that was
+# SIGTERM, SIGHUP and the signals whose default action ends a process
+# without a terminal in mind (SIGUSR1, SIGALRM, SIGPIPE, SIGXFSZ) while the
+# program waits put the terminal back (its modes exactly as before) and end
+# it by the signal; a file-size limit met by the batch file is a failed
+# write (the file error box), not an end by SIGXFSZ; a SIGHUP that was
 # ignored when it started stays ignored; SIGTSTP gives the shell its
 # terminal back, and after fg the screen is drawn again.
 set -u
@@ -32,7 +35,7 @@ box='Tolkar received an unknown command parameter'
 e2e_start 90 30
 keys 'modes=$(stty -g); clear; echo shown-before-start' Enter
 wait_for 'shown-before-start'
-for case in TERM:143 HUP:129; do
+for case in TERM:143 HUP:129 USR1:138 ALRM:142 PIPE:141 XFSZ:153; do
   signal=${case%:*} code=${case#*:}
   rm -f "$e2e_scratch/pid"
   run "$signal"
@@ -67,5 +70,18 @@ sleep 0.5
 screen | grep -qF "$box" || fail "an ignored SIGHUP ended the program"
 keys Escape
 wait_for 'ignored-status=0'
-[ $status -eq 0 ] && echo "SIGTERM and SIGHUP restore the terminal modes; an ignored SIGHUP stays ignored; SIGTSTP and fg"
+
+# A file-size limit that the batch file meets is a failed write, as on a
+# full disk: the file error box, and nothing runs.
+e2e_worked_example "$tolkar"
+keys "clear; (ulimit -f 0; '$program/tolkar' /go); echo limited-status=\$?" Enter
+wait_for 'Main Menu'
+keys Enter
+wait_for "The file named 'C:"
+screen | grep -qF 'TOLKAR$$.BAT' || fail "the file error box does not name the batch file"
+keys Escape
+wait_for 'limited-status='
+screen | grep -qxF 'limited-status=0' || fail "with a file-size limit: $(screen | grep -F 'limited-status=')"
+screen | grep -qxF 'word' && fail "with a file-size limit the chosen lines ran"
+[ $status -eq 0 ] && echo "SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE and SIGXFSZ restore the terminal modes; an ignored SIGHUP stays ignored; SIGTSTP and fg; a file-size limit gives the file error box"
 exit $status

@@ -170,160 +170,312 @@ uint16_t KeystrokeForCharacter(char32_t ch) {
   return 0;
 }
 
+KeyDecoder::KeyDecoder(std::vector<KeySequence> described) {
+  // A sequence that starts with a printable character, or holds bytes
+  // beyond ASCII, would take characters the user types.
+  for (KeySequence& sequence : described) {
+    const std::string& bytes = sequence.Bytes;
+    bool usable = !bytes.empty() && !(bytes[0] >= 0x20 && bytes[0] < 0x7F);
+    for (char byte : bytes) usable = usable && static_cast<unsigned char>(byte) < 0x80;
+    if (usable) described_.push_back(std::move(sequence));
+  }
+}
+
+void KeyDecoder::Bytes(const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) Byte(static_cast<uint8_t>(bytes[i]));
+}
+
+void KeyDecoder::Byte(uint8_t byte) {
+  if (utf8Left_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      utf8_ = utf8_ << 6 | (byte & 0x3Fu);
+      if (--utf8Left_ > 0) return;
+      // Overlong forms (an ESC in disguise among them), surrogates and
+      // what lies beyond Unicode are no characters.
+      const char32_t least = utf8Length_ == 2 ? 0x80 : utf8Length_ == 3 ? 0x800 : 0x10000;
+      if (utf8_ >= least && utf8_ <= 0x10FFFF && !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF)) Character(utf8_);
+      return;
+    }
+    // A character cut short is dropped; this byte starts afresh.
+    utf8Left_ = 0;
+  }
+  if (byte < 0x80) {
+    Character(byte);
+  } else if ((byte & 0xE0) == 0xC0) {
+    utf8_ = byte & 0x1Fu, utf8Left_ = 1, utf8Length_ = 2;
+  } else if ((byte & 0xF0) == 0xE0) {
+    utf8_ = byte & 0x0Fu, utf8Left_ = 2, utf8Length_ = 3;
+  } else if ((byte & 0xF8) == 0xF0) {
+    utf8_ = byte & 0x07u, utf8Left_ = 3, utf8Length_ = 4;
+  }
+  // Any other byte (a stray continuation, 0xF8 to 0xFF) is no character.
+}
+
 void KeyDecoder::Character(char32_t ch) {
-  if (discarding_) {
-    // The rest of an overlong sequence, up to and with its final character.
-    if (ch >= 0x20 && ch <= 0x3F) return;
-    discarding_ = false;
-    if (ch >= 0x40 && ch <= 0x7E) return;
-  }
-  if (pending_.empty() && ch != Escape) {
-    Emit(KeystrokeForCharacter(ch));
+  if (matching_.empty()) {
+    Parse(ch, true);
     return;
   }
-  pending_ += ch;
-  FinishSequence();
-}
-
-void KeyDecoder::Key(const TerminalKey& key) {
-  // Whatever was left of an overlong sequence ended before this key.
-  discarding_ = false;
-  TerminalKey keyPressed = key;
-  if (pending_.size() == 1) {
-    // ESC in front of a key: the key with Alt.
-    keyPressed.Modifiers |= AltModifier;
-    pending_.clear();
-  } else if (!pending_.empty()) {
-    EndOfInput();
+  matching_ += ch;
+  TerminalKey key;
+  switch (MatchDescribed(matching_, &key)) {
+    case Match::Prefix:
+    case Match::WholeAndPrefix:
+      return;
+    case Match::Whole:
+      matching_.clear();
+      EmitKey(key);
+      return;
+    case Match::None:
+      break;
   }
-  Emit(KeystrokeFor(keyPressed));
-}
-
-void KeyDecoder::EndOfInput() {
-  discarding_ = false;
-  if (pending_.empty()) return;
-  size_t escapes = pending_.size() > 1 && pending_[1] == Escape ? 2 : 1;
-  if (pending_.size() == escapes) {
-    for (size_t i = 0; i < escapes; ++i) Emit(vpc::keys::Esc);
-  } else if (pending_.size() == escapes + 1 && pending_[escapes] == 'O') {
-    if (escapes == 2) Emit(vpc::keys::Esc);
-    Emit(vpc::keys::Alt('O'));
-  }
-  // Any other unfinished sequence is dropped.
-  pending_.clear();
-}
-
-std::vector<uint16_t> KeyDecoder::TakeKeystrokes() {
-  std::vector<uint16_t> taken;
-  taken.swap(keystrokes_);
-  return taken;
-}
-
-void KeyDecoder::Emit(uint16_t keystroke) {
-  if (keystroke != 0) keystrokes_.push_back(keystroke);
-}
-
-// Acts on pending_ (ESC and what followed) once it is complete.
-void KeyDecoder::FinishSequence() {
-  // ESC ESC: an Alt prefix, as terminals send it for Alt with a key.
-  size_t escapes = pending_.size() > 1 && pending_[1] == Escape ? 2 : 1;
-  if (pending_.size() <= escapes) return;
-  char32_t introducer = pending_[escapes];
-  if (introducer == Escape) {
-    // A third ESC: the first stands alone.
-    Emit(vpc::keys::Esc);
-    pending_.erase(0, 1);
-    FinishSequence();
+  // A whole sequence that this character does not continue is its key.
+  matching_.pop_back();
+  if (MatchDescribed(matching_, &key) == Match::WholeAndPrefix) {
+    matching_.clear();
+    EmitKey(key);
+    Parse(ch, true);
     return;
   }
-  if (introducer == '[') {
-    DecodeCsi();
+  matching_ += ch;
+  Unmatch();
+}
+
+void KeyDecoder::Parse(char32_t ch, bool described) {
+  // A described sequence starts between keys, or after an ESC (Alt).
+  if (described && (state_ == State::Ground || (state_ == State::Escape && !altPrefix_))) {
+    TerminalKey key;
+    Match match = MatchDescribed(std::u32string(1, ch), &key);
+    if (match == Match::Whole) {
+      EmitKey(key);
+      return;
+    }
+    if (match != Match::None) {
+      matching_ = ch;
+      return;
+    }
+  }
+  switch (state_) {
+    case State::Ground:
+      if (ch == Escape) {
+        state_ = State::Escape;
+        altPrefix_ = false;
+      } else {
+        Emit(KeystrokeForCharacter(ch));
+      }
+      return;
+    case State::Escape:
+      FromEscape(ch);
+      return;
+    case State::Csi:
+      FromCsi(ch);
+      return;
+    case State::Ss3:
+      FromSs3(ch);
+      return;
+    case State::Discard:
+      // The rest of an overlong sequence, up to and with its final character.
+      if (ch >= 0x20 && ch <= 0x3F) return;
+      Reset();
+      if (ch >= 0x40 && ch <= 0x7E) return;
+      Parse(ch, true);
+      return;
+  }
+}
+
+void KeyDecoder::FromEscape(char32_t ch) {
+  if (ch == Escape) {
+    // ESC ESC: an Alt prefix, as terminals send it for Alt with a key; a
+    // third ESC: the first stands alone.
+    if (altPrefix_) Emit(vpc::keys::Esc);
+    altPrefix_ = true;
     return;
   }
-  if (introducer == 'O') {
-    DecodeSs3();
+  if (ch == '[') {
+    state_ = State::Csi;
+    parameters_.clear();
+    return;
+  }
+  if (ch == 'O') {
+    state_ = State::Ss3;
+    ss3Digit_ = 0;
     return;
   }
   // ESC and a character: Alt with it.
-  pending_.clear();
-  if (escapes == 2) Emit(vpc::keys::Esc);
-  if (uint16_t alt = AltKeystroke(introducer)) {
+  const bool doubled = altPrefix_;
+  Reset();
+  if (doubled) Emit(vpc::keys::Esc);
+  if (uint16_t alt = AltKeystroke(ch)) {
     Emit(alt);
   } else {
     Emit(vpc::keys::Esc);
-    Emit(KeystrokeForCharacter(introducer));
+    Emit(KeystrokeForCharacter(ch));
   }
 }
 
 // ESC [ parameters final (xterm, rxvt and the Linux console).
-void KeyDecoder::DecodeCsi() {
-  size_t escapes = pending_[1] == Escape ? 2 : 1;
-  std::u32string body = pending_.substr(escapes + 1);
-  if (body.empty()) return;
-  char32_t last = body.back();
-  if (last >= 0x20 && last <= 0x3F) {
-    if (pending_.size() > LongestSequence) {
-      pending_.clear();
-      discarding_ = true;
-    }
+void KeyDecoder::FromCsi(char32_t ch) {
+  if (ch >= 0x20 && ch <= 0x3F) {
+    parameters_ += ch;
+    if (parameters_.size() + (altPrefix_ ? 3 : 2) > LongestSequence) state_ = State::Discard;
     return;  // parameters go on
   }
-  pending_.clear();
-  if (last < 0x40 || last > 0x7E) {
+  const bool alt = altPrefix_;
+  std::u32string text;
+  text.swap(parameters_);
+  Reset();
+  if (ch < 0x40 || ch > 0x7E) {
     // Not a sequence after all: drop it and take the character by itself.
-    Character(last);
+    Parse(ch, true);
     return;
   }
   std::vector<int> parameters;
-  if (!ParseParameters(body.substr(0, body.size() - 1), parameters)) return;
+  if (!ParseParameters(text, parameters)) return;
   TerminalKey key{NamedKey::Up, 0, 0};
-  if (escapes == 2) key.Modifiers |= AltModifier;
+  if (alt) key.Modifiers |= AltModifier;
   if (parameters.size() >= 2) key.Modifiers |= ModifiersOfParameter(parameters[1]);
   bool known = false;
-  switch (last) {
+  switch (ch) {
     case 'Z':
       key.Key = NamedKey::BackTab;
       known = true;
       break;
     case '^': case '$': case '@':
-      if (last != '$') key.Modifiers |= CtrlModifier;
-      if (last != '^') key.Modifiers |= ShiftModifier;
+      if (ch != '$') key.Modifiers |= CtrlModifier;
+      if (ch != '^') key.Modifiers |= ShiftModifier;
       [[fallthrough]];
     case '~':
       known = !parameters.empty() && KeyOfTildeNumber(parameters[0], key);
       break;
     default:
-      known = KeyOfLetter(last, key) || KeyOfLowerLetter(last, key);
+      known = KeyOfLetter(ch, key) || KeyOfLowerLetter(ch, key);
       break;
   }
   if (known) Emit(KeystrokeFor(key));
 }
 
 // ESC O final, with an optional modifier digit in front of the final.
-void KeyDecoder::DecodeSs3() {
-  size_t escapes = pending_[1] == Escape ? 2 : 1;
-  std::u32string body = pending_.substr(escapes + 1);
-  if (body.empty()) return;
-  if (IsDigit(body[0]) && body.size() == 1) return;  // the final follows
-  pending_.clear();
+void KeyDecoder::FromSs3(char32_t ch) {
+  if (ss3Digit_ == 0 && IsDigit(ch)) {
+    ss3Digit_ = ch;
+    return;  // the final follows
+  }
   TerminalKey key{NamedKey::Up, 0, 0};
-  if (escapes == 2) key.Modifiers |= AltModifier;
-  char32_t final = body.back();
-  if (body.size() == 2 && IsDigit(body[0])) key.Modifiers |= ModifiersOfParameter(static_cast<int>(body[0] - '0'));
-  if (body.size() > 2) return;
-  if (KeyOfLetter(final, key)) {
+  if (altPrefix_) key.Modifiers |= AltModifier;
+  if (ss3Digit_ != 0) key.Modifiers |= ModifiersOfParameter(static_cast<int>(ss3Digit_ - '0'));
+  Reset();
+  if (ch < 0x20 || ch == 0x7F) {
+    // A control character breaks the sequence off and stands for itself.
+    Parse(ch, true);
+  } else if (KeyOfLetter(ch, key)) {
     Emit(KeystrokeFor(key));
-  } else if (KeyOfLowerLetter(final, key)) {
+  } else if (KeyOfLowerLetter(ch, key)) {
     key.Modifiers |= CtrlModifier;  // rxvt's Ctrl+arrows
     Emit(KeystrokeFor(key));
-  } else if (final == 'M') {
+  } else if (ch == 'M') {
     Emit(vpc::keys::Enter);
-  } else if (final >= 'j' && final <= 'y') {
+  } else if (ch >= 'j' && ch <= 'y') {
     // The numeric keypad in application mode: * + , - . / and 0 to 9.
-    Emit(KeystrokeForCharacter(final - 0x40));
-  } else if (final == 'X') {
+    Emit(KeystrokeForCharacter(ch - 0x40));
+  } else if (ch == 'X') {
     Emit(KeystrokeForCharacter('='));
   }
+}
+
+KeyDecoder::Match KeyDecoder::MatchDescribed(const std::u32string& text, TerminalKey* key) const {
+  bool whole = false, prefix = false;
+  for (const KeySequence& sequence : described_) {
+    const std::string& bytes = sequence.Bytes;
+    if (bytes.size() < text.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < text.size() && same; ++i) same = static_cast<unsigned char>(bytes[i]) == text[i];
+    if (!same) continue;
+    if (bytes.size() > text.size()) {
+      prefix = true;
+    } else if (!whole) {
+      whole = true;
+      *key = sequence.Key;
+    }
+  }
+  if (whole) return prefix ? Match::WholeAndPrefix : Match::Whole;
+  return prefix ? Match::Prefix : Match::None;
+}
+
+void KeyDecoder::Unmatch() {
+  std::u32string characters;
+  characters.swap(matching_);
+  Parse(characters[0], false);
+  for (size_t i = 1; i < characters.size(); ++i) Character(characters[i]);
+}
+
+void KeyDecoder::EndOfInput() {
+  if (!matching_.empty()) {
+    TerminalKey key;
+    Match match = MatchDescribed(matching_, &key);
+    if (match == Match::Whole || match == Match::WholeAndPrefix) {
+      matching_.clear();
+      EmitKey(key);
+    } else {
+      // What was held for a longer sequence is read by itself, to the end.
+      std::u32string characters;
+      characters.swap(matching_);
+      for (char32_t ch : characters) Parse(ch, false);
+    }
+  }
+  utf8Left_ = 0;
+  switch (state_) {
+    case State::Escape:
+      if (altPrefix_) Emit(vpc::keys::Esc);
+      Emit(vpc::keys::Esc);
+      break;
+    case State::Ss3:
+      if (ss3Digit_ == 0) {
+        if (altPrefix_) Emit(vpc::keys::Esc);
+        Emit(vpc::keys::Alt('O'));
+      }
+      break;
+    default:
+      // Any other unfinished sequence is dropped.
+      break;
+  }
+  Reset();
+}
+
+bool KeyDecoder::Pending() const {
+  return utf8Left_ > 0 || !matching_.empty() ||
+         (state_ != State::Ground && state_ != State::Discard);
+}
+
+std::vector<DecodedInput> KeyDecoder::Take() {
+  std::vector<DecodedInput> taken;
+  taken.swap(decoded_);
+  return taken;
+}
+
+std::vector<uint16_t> KeyDecoder::TakeKeystrokes() {
+  std::vector<uint16_t> keystrokes;
+  for (const DecodedInput& input : Take()) {
+    if (input.Type == DecodedInput::Kind::Keystroke) keystrokes.push_back(input.Keystroke);
+  }
+  return keystrokes;
+}
+
+void KeyDecoder::Emit(uint16_t keystroke) {
+  if (keystroke != 0) decoded_.push_back({DecodedInput::Kind::Keystroke, keystroke});
+}
+
+void KeyDecoder::EmitKey(TerminalKey key) {
+  // A described key after an ESC: the key with Alt.
+  if (state_ == State::Escape) key.Modifiers |= AltModifier;
+  Reset();
+  Emit(KeystrokeFor(key));
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::Ground;
+  altPrefix_ = false;
+  parameters_.clear();
+  ss3Digit_ = 0;
 }
 
 }  // namespace term

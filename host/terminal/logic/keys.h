@@ -33,29 +33,75 @@ uint16_t KeystrokeFor(const TerminalKey& key);
 // characters included); 0 when the PC cannot type it.
 uint16_t KeystrokeForCharacter(char32_t ch);
 
-// Turns the stream of terminal input into keystrokes. Escape sequences the
-// terminal library did not recognise (Alt+letter as ESC and the letter,
-// xterm's CSI and SS3 sequences) are put together here; a lone ESC stays
-// pending until the caller says that no more input is waiting.
+// A key's sequence as the terminal's description gives it.
+struct KeySequence {
+  std::string Bytes;
+  TerminalKey Key;
+};
+
+// One thing the terminal's input stands for.
+struct DecodedInput {
+  enum class Kind : uint8_t { Keystroke };
+  Kind Type = Kind::Keystroke;
+  uint16_t Keystroke = 0;  // Kind::Keystroke: the BIOS keystroke
+  bool operator==(const DecodedInput&) const = default;
+};
+
+// Turns the terminal's input bytes into keystrokes, byte by byte: UTF-8
+// into characters, then the keys' sequences. A sequence of the terminal's
+// description is that key; the rest is read as terminals send it (Alt as
+// an ESC in front, xterm's and rxvt's CSI and SS3 sequences, the Linux
+// console's). An ESC, and a sequence that may go on, stay pending until
+// the caller says that no more input is waiting.
 class KeyDecoder {
  public:
+  KeyDecoder() = default;
+  explicit KeyDecoder(std::vector<KeySequence> described);
+
+  void Bytes(const char* bytes, size_t count);
+  void Byte(uint8_t byte);
+  // A character decoded already (Unicode, control characters included).
   void Character(char32_t ch);
-  void Key(const TerminalKey& key);
   // No more input is waiting: what is pending stands for itself.
   void EndOfInput();
-  bool Pending() const { return !pending_.empty(); }
-  // The keystrokes decoded so far, oldest first; taking them empties the list.
+  bool Pending() const;
+  // What was decoded so far, oldest first; taking it empties the list.
+  std::vector<DecodedInput> Take();
+  // The same, for the keystrokes alone.
   std::vector<uint16_t> TakeKeystrokes();
 
  private:
-  void Emit(uint16_t keystroke);
-  void FinishSequence();
-  void DecodeCsi();
-  void DecodeSs3();
+  // Where the key parser stands. Ground: between keys. Escape: after an
+  // ESC (two, with altPrefix_). Csi: inside ESC [, collecting its
+  // parameters. Ss3: after ESC O (and a modifier digit, with ss3Digit_).
+  // Discard: the rest of a sequence too long to be a key.
+  enum class State : uint8_t { Ground, Escape, Csi, Ss3, Discard };
+  // Where a match of the described sequences stands.
+  enum class Match : uint8_t { None, Prefix, Whole, WholeAndPrefix };
 
-  std::u32string pending_;  // starts with ESC while a sequence is open
-  bool discarding_ = false;  // inside a sequence too long to be a key
-  std::vector<uint16_t> keystrokes_;
+  void Parse(char32_t ch, bool described);
+  void FromEscape(char32_t ch);
+  void FromCsi(char32_t ch);
+  void FromSs3(char32_t ch);
+  Match MatchDescribed(const std::u32string& text, TerminalKey* key) const;
+  // The described match given up: its characters go through the parser.
+  void Unmatch();
+  void Emit(uint16_t keystroke);
+  void EmitKey(TerminalKey key);
+  void Reset();
+
+  std::vector<KeySequence> described_;
+  // UTF-8: the character so far and the bytes it still needs.
+  char32_t utf8_ = 0;
+  int utf8Left_ = 0;
+  int utf8Length_ = 0;
+  // The characters of a described sequence matched so far.
+  std::u32string matching_;
+  State state_ = State::Ground;
+  bool altPrefix_ = false;
+  std::u32string parameters_;  // Csi
+  char32_t ss3Digit_ = 0;      // Ss3
+  std::vector<DecodedInput> decoded_;
 };
 
 }  // namespace term

@@ -18,16 +18,15 @@ bool IsPlain(uint16_t cell, const StyleRules& rules, const CellStyle& normal) {
          style.Background == normal.Background;
 }
 
-bool CursorOnScreen(const ScreenImage& screen) {
-  return screen.CursorColumn >= 1 && screen.CursorColumn <= ScreenColumns &&
-         screen.CursorRow >= 1 && screen.CursorRow <= ScreenRows;
-}
+bool CursorOnScreen(const ScreenImage& screen) { return screen.OnScreen(screen.CursorColumn, screen.CursorRow); }
 
 }  // namespace
 
 ScreenImage CaptureScreen(const vpc::VirtualPc& machine) {
   ScreenImage image;
-  for (int row = 1; row <= ScreenRows; ++row) {
+  image.Rows = machine.TextRows();
+  image.Cells.resize(static_cast<size_t>(ScreenColumns * image.Rows));
+  for (int row = 1; row <= image.Rows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       image.Cells[(row - 1) * ScreenColumns + column - 1] = machine.Cell(column, row);
     }
@@ -42,9 +41,9 @@ std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules, co
   const CellStyle normal = rules.StyleOf(0x07);
   const std::string defaults = codes.Style(CellStyle{});
   const std::string newLine = codes.CarriageReturn() + codes.LineFeed();
-  std::vector<int> rowLengths(ScreenRows + 1, 0);
+  std::vector<int> rowLengths(static_cast<size_t>(screen.Rows) + 1, 0);
   int lastRow = CursorOnScreen(screen) ? screen.CursorRow : 0;
-  for (int row = 1; row <= ScreenRows; ++row) {
+  for (int row = 1; row <= screen.Rows; ++row) {
     for (int column = ScreenColumns; column >= 1; --column) {
       if (!IsPlain(screen.At(column, row), rules, normal)) {
         rowLengths[row] = column;

@@ -16,14 +16,20 @@ class VirtualPc;
 namespace term {
 
 constexpr int ScreenColumns = 80;
+// The PC's rows; a terminal of fewer lines gets a screen of ShortScreenRows.
 constexpr int ScreenRows = 25;
+constexpr int ShortScreenRows = 24;
 
 struct ScreenImage {
-  std::vector<uint16_t> Cells = std::vector<uint16_t>(ScreenColumns * ScreenRows, 0x0720);
+  int Rows = ScreenRows;
+  std::vector<uint16_t> Cells = std::vector<uint16_t>(ScreenColumns * Rows, 0x0720);
   int CursorColumn = 1;  // 1-based, as the virtual PC counts
   int CursorRow = 1;
 
   uint16_t At(int column, int row) const { return Cells[(row - 1) * ScreenColumns + column - 1]; }
+  bool OnScreen(int column, int row) const {
+    return column >= 1 && column <= ScreenColumns && row >= 1 && row <= Rows;
+  }
   // Same cells and the cursor in the same place.
   bool operator==(const ScreenImage&) const = default;
 };

@@ -45,20 +45,28 @@ void ScreenPainter::Forget() {
   afterWrap_ = {};
 }
 
+void ScreenPainter::SetPlace(const ScreenPlace& place) {
+  if (place == place_) return;
+  place_ = place;
+  Forget();
+}
+
 void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint) {
   if (cursor_ == cell) return;
   if (toPrint && cursor_ == Cell{} && afterWrap_ == cell) {
     cursor_ = cell;
     return;
   }
-  std::string move = codes.MoveTo(cell.Column, cell.Row);
+  // The terminal's first column, where a carriage return goes.
+  const bool lineStart = place_.TerminalColumn(cell.Column) == 1;
+  std::string move = codes.MoveTo(place_.TerminalColumn(cell.Column), place_.TerminalLine(cell.Row));
   if (cursor_.Row == cell.Row) {
     // Along the row: a carriage return, or a move to the right.
-    std::string along = cell.Column == 1 ? codes.CarriageReturn()
+    std::string along = lineStart ? codes.CarriageReturn()
                         : cursor_.Column < cell.Column ? codes.Right(cell.Column - cursor_.Column)
                                                        : std::string();
     if (!along.empty() && along.size() < move.size()) move = along;
-  } else if (cursor_.Row != 0 && cursor_.Row + 1 == cell.Row && cell.Column == 1) {
+  } else if (cursor_.Row != 0 && cursor_.Row + 1 == cell.Row && lineStart) {
     // The start of the next row (above the bottom: a line feed there scrolls).
     std::string next = codes.CarriageReturn() + codes.LineFeed();
     if (next.size() < move.size()) move = next;
@@ -95,7 +103,7 @@ void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules, co
                           std::string& out) {
   CellStyle style;
   std::optional<uint16_t> ground;
-  if (clearsInBackground_) {
+  if (clearsInBackground_ && place_.FillsTerminal()) {
     std::map<uint16_t, int> counts;
     for (uint16_t cell : screen.Cells) ++counts[cell];
     uint16_t common = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
@@ -114,7 +122,9 @@ void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules, co
   afterWrap_ = {};
   // What the terminal shows now: the blank everywhere, or, cleared in its
   // own colours, nothing that the screen's cells hold.
-  for (int index = 0; index < ScreenColumns * ScreenRows; ++index)
+  drawn_.Rows = screen.Rows;
+  drawn_.Cells.resize(screen.Cells.size());
+  for (size_t index = 0; index < screen.Cells.size(); ++index)
     drawn_.Cells[index] = ground ? *ground : static_cast<uint16_t>(~screen.Cells[index]);
 }
 
@@ -138,7 +148,7 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
   // reversed).
   const bool blank = ShowsBackgroundOnly(shown, style);
   const std::string clear = codes.ClearToEndOfLine();
-  if (blank && erasesRowEnds_ && same == ScreenColumns && !clear.empty() && clear.size() < text.size()) {
+  if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns && !clear.empty() && clear.size() < text.size()) {
     MoveTo({column, row}, codes, out);
     SetStyle(style, true, codes, out);
     out += clear;
@@ -148,7 +158,7 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
   SetStyle(style, blank, codes, out);
   out += text;
   // After the last column the terminal may wrap or stay: not known.
-  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && row < ScreenRows ? Cell{1, row + 1} : Cell{};
+  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1} : Cell{};
   cursor_ = end < ScreenColumns ? Cell{end + 1, row} : Cell{};
   return end + 1;
 }
@@ -156,33 +166,34 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
                                  const TerminalCodes& codes) {
   std::string out;
+  if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
   if (!known_) {
     Clear(screen, rules, codes, out);
     everything = false;
   }
   std::vector<bool> changed(ScreenColumns + 1);
-  for (int row = 1; row <= ScreenRows; ++row) {
-    const int last = bottomRightScrolls_ && row == ScreenRows ? ScreenColumns - 1 : ScreenColumns;
+  for (int row = 1; row <= screen.Rows; ++row) {
+    const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows ? ScreenColumns - 1 : ScreenColumns;
     for (int column = 1; column <= last; ++column)
       changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row), rules);
     for (int column = 1; column <= last;) {
       column = changed[column] ? PaintRun(screen, rules, column, row, last, changed, codes, out) : column + 1;
     }
   }
+  drawn_.Rows = screen.Rows;
   drawn_.Cells = screen.Cells;
   drawnRules_ = rules;
   known_ = true;
 
-  bool onScreen = screen.CursorColumn >= 1 && screen.CursorColumn <= ScreenColumns &&
-                  screen.CursorRow >= 1 && screen.CursorRow <= ScreenRows;
+  bool onScreen = screen.OnScreen(screen.CursorColumn, screen.CursorRow);
   bool canHide = !codes.HideCursor().empty();
   if ((cursorHidden || !onScreen) && canHide) {
     if (cursorShown_ != false) out += codes.HideCursor();
     cursorShown_ = false;
     return out;
   }
-  MoveTo({std::clamp(screen.CursorColumn, 1, ScreenColumns), std::clamp(screen.CursorRow, 1, ScreenRows)},
+  MoveTo({std::clamp(screen.CursorColumn, 1, ScreenColumns), std::clamp(screen.CursorRow, 1, screen.Rows)},
          codes, out);
   if (cursorShown_ != true) out += codes.ShowCursor();
   cursorShown_ = true;

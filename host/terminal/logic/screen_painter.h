@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/terminal/logic/screen_image.h"
+#include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
 #include "host/terminal/logic/terminal_codes.h"
 
@@ -26,22 +27,30 @@ class ScreenPainter {
   // What the terminal shows is not known (resized, spoiled): the next
   // Paint clears it and draws everything.
   void Forget();
-  // The terminal is exactly the screen's size and scrolls when its last
-  // cell is written: that cell is left alone.
+  // Where the screen stands on the terminal from now on (a change of it
+  // forgets what the terminal shows). The screen's cells are drawn there;
+  // nothing is drawn around it.
+  void SetPlace(const ScreenPlace& place);
+  const ScreenPlace& Place() const { return place_; }
+  // What the terminal does, wherever the screen stands (set once; the
+  // painter counts on each only where the place allows):
+  // Writing its last cell scrolls it: where the screen is the whole
+  // terminal, that cell is left alone.
   void SetBottomRightScrolls(bool scrolls) { bottomRightScrolls_ = scrolls; }
-  // The terminal's rows are the screen's, and text written past the last
-  // column goes on at the start of the next row: no move is needed there.
+  // Text written past its last column goes on at the start of the next
+  // line: where the screen's rows are whole lines, no move is needed there.
   void SetWrapsToNextRow(bool wraps) { wrapsToNextRow_ = wraps; }
-  // The terminal's rows end where the screen's do, and clearing to the
-  // end of a row fills it in the current background.
+  // Clearing to the end of a line fills it in the current background:
+  // used where the screen's rows are whole lines.
   void SetErasesRowEnds(bool erases) { erasesRowEnds_ = erases; }
-  // The terminal is the screen's size, and clearing it fills it in the
-  // current background.
+  // Clearing it fills it in the current background: used where the screen
+  // is the whole terminal (elsewhere the cells around the screen stay in
+  // the terminal's own colours).
   void SetClearsInBackground(bool clears) { clearsInBackground_ = clears; }
 
  private:
   struct Cell {
-    int Column = 0, Row = 0;  // 0: not known
+    int Column = 0, Row = 0;  // of the screen; 0: not known
     bool operator==(const Cell&) const = default;
   };
   // Puts the cursor on `cell` the shortest way; `toPrint`: a glyph is
@@ -64,6 +73,7 @@ class ScreenPainter {
   bool wrapsToNextRow_ = false;
   bool erasesRowEnds_ = false;
   bool clearsInBackground_ = false;
+  ScreenPlace place_;
   bool known_ = false;
   ScreenImage drawn_;
   StyleRules drawnRules_;

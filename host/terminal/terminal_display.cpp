@@ -1,0 +1,269 @@
+#include "host/terminal/terminal_display.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminfo.h"
+#include "host/vpc/virtual_pc.h"
+#include "shell/program.h"
+
+namespace term {
+namespace {
+
+void WriteOut(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<size_t>(written);
+  }
+}
+
+// What gives the terminal back on a normal end (exit, an uncaught
+// exception): empty while the program does not hold the terminal.
+std::string normalEndBytes;
+bool holdsModes = false;
+
+void RestoreTerminal() {
+  if (!holdsModes) return;
+  holdsModes = false;
+  signals::Disarm();
+  WriteOut(normalEndBytes);
+  normalEndBytes.clear();
+  signals::RestoreModes();
+}
+
+void InstallNormalEnds() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::set_terminate([] {
+    RestoreTerminal();
+    std::abort();
+  });
+  std::atexit(RestoreTerminal);
+}
+
+// A text from the environment, fit for a message: control characters shown as "?".
+std::string Printable(const char* text) {
+  std::string out;
+  for (const char* at = text; *at != '\0'; ++at) {
+    unsigned char ch = static_cast<unsigned char>(*at);
+    out += ch < 0x20 || ch == 0x7F ? '?' : static_cast<char>(ch);
+  }
+  return out;
+}
+
+enum class Loaded { Ready, NotKnown, NoDatabase };
+
+// Reads the description of terminal `type` once, without writing anything:
+// every capability of the tables. A terminal that prints on paper is read
+// as one with the HardCopy flag alone.
+Loaded LoadDescription(const char* type, TerminalDescription& description) {
+  switch (terminfo::SetUp(type, STDOUT_FILENO)) {
+    case terminfo::SetUpResult::Ready:
+      break;
+    case terminfo::SetUpResult::PrintsOnPaper:
+      description.SetFlag(Capability::HardCopy, true);
+      return Loaded::Ready;
+    case terminfo::SetUpResult::NotKnown:
+      return Loaded::NotKnown;
+    case terminfo::SetUpResult::NoDatabase:
+      return Loaded::NoDatabase;
+  }
+  for (const CapabilityName& capability : CapabilityTable) {
+    switch (capability.Type) {
+      case CapabilityType::Flag:
+        description.SetFlag(capability.Code, terminfo::Flag(capability.Name));
+        break;
+      case CapabilityType::Number:
+        description.SetNumber(capability.Code, terminfo::Number(capability.Name));
+        break;
+      case CapabilityType::String:
+        description.SetString(capability.Code, terminfo::String(capability.Name));
+        break;
+    }
+  }
+  for (const KeyCapability& key : KeyCapabilities()) {
+    std::string bytes = terminfo::String(key.Name.c_str());
+    if (!bytes.empty()) description.Keys.push_back({bytes, key.Key});
+  }
+  return Loaded::Ready;
+}
+
+// The keyboard raw (every byte as it comes, the interrupt and stop
+// characters among them), nothing echoed, and no changes to what is read
+// or written: carriage returns stay carriage returns.
+bool TakeModes(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) return false;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return tcsetattr(fd, TCSADRAIN, &modes) == 0;
+}
+
+}  // namespace
+
+TerminalDisplay::~TerminalDisplay() { Close(); }
+
+bool TerminalDisplay::Open(std::string& reason) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    reason = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    reason = "the terminal type is not set (TERM)";
+    return false;
+  }
+  const std::string name = "the terminal '" + Printable(type) + "'";
+  switch (LoadDescription(type, description_)) {
+    case Loaded::Ready:
+      break;
+    case Loaded::NoDatabase:
+      reason = "no terminal descriptions (terminfo) were found";
+      return false;
+    case Loaded::NotKnown:
+      reason = name + " is not known (TERM)";
+      return false;
+  }
+  reason = RefusalOf(description_, name);
+  if (!reason.empty()) return false;
+
+  signals::NoteInheritedSignals();
+  signals::SaveModes(STDIN_FILENO);
+  if (!TakeModes(STDIN_FILENO)) {
+    reason = name + " cannot be opened";
+    return false;
+  }
+  signals::SaveProgramModes(STDIN_FILENO);
+  open_ = true;
+  holdsModes = true;
+  InstallNormalEnds();
+  ColourReport colours = ReportColours(description_, std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  choice_ = ChooseDisplay(colours);
+  codes_ = std::make_unique<TerminfoCodes>(description_, colours.DirectColour);
+  signals::Arm();
+  const PainterSettings settings = PainterSettingsFor(description_);
+  painter_.SetBottomRightScrolls(settings.BottomRightScrolls);
+  painter_.SetWrapsToNextRow(settings.WrapsToNextRow);
+  painter_.SetErasesRowEnds(settings.ErasesRowEnds);
+  painter_.SetClearsInBackground(settings.ClearsInBackground);
+  ReadSize();
+  rows_ = ScreenRowsFor(lines_);
+  Resized();
+  return true;
+}
+
+std::string TerminalDisplay::Enter() {
+  entered_ = true;
+  std::string out;
+  if (!HasAlternateScreen()) {
+    // What the terminal shows goes up into its scroll-back, where it keeps
+    // one, instead of being wiped out.
+    out = codes_->MoveTo(1, lines_);
+    for (int line = 0; line < lines_; ++line) out += codes_->LineFeed();
+  }
+  out += codes_->Resume();
+  signals::SetResumeBytes(codes_->Resume());
+  PrepareEmergencyRestore();
+  return out;
+}
+
+void TerminalDisplay::Close() {
+  if (!open_) return;
+  open_ = false;
+  RestoreTerminal();
+}
+
+StyleRules TerminalDisplay::RulesFor(const vpc::VirtualPc& machine) const {
+  StyleRules rules;
+  rules.Monochrome = vpc::IsMonochrome(choice_.Machine);
+  rules.Depth = choice_.Depth;
+  rules.Blinking = machine.Blinking();
+  TextColourShades shades{};
+  for (int colour = 0; colour < 16; ++colour) {
+    shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
+  }
+  rules.Palette = PaletteFor(choice_.Depth, shades);
+  return rules;
+}
+
+void TerminalDisplay::ReadSize() {
+  // The size the terminal reports, else the description's; LINES and
+  // COLUMNS do not count.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    lines_ = size.ws_row;
+  } else {
+    columns_ = description_.Number(Capability::Columns);
+    lines_ = description_.Number(Capability::Lines);
+  }
+}
+
+void TerminalDisplay::Resized() {
+  if (!open_) return;
+  ReadSize();
+  painter_.Forget();
+  painter_.SetPlace(PlaceScreen(columns_, lines_, rows_));
+  tooSmallShown_ = false;
+  PrepareEmergencyRestore();
+}
+
+bool TerminalDisplay::Hidden() const { return open_ && !painter_.Place().Fits(); }
+
+void TerminalDisplay::Bell() {
+  if (open_) WriteOut(codes_->Bell());
+}
+
+void TerminalDisplay::ShowTooSmall(std::string& out) {
+  if (tooSmallShown_) return;
+  tooSmallShown_ = true;
+  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " +
+                        std::to_string(ScreenColumns) + " x " + std::to_string(rows_) +
+                        " characters; this one has " + std::to_string(columns_) + " x " + std::to_string(lines_) + ".";
+  std::vector<std::string> lines = WrapAtBlanks(message, columns_);
+  if (static_cast<int>(lines.size()) > lines_) lines.resize(static_cast<size_t>(std::max(lines_, 0)));
+  out += painter_.PaintMessage(lines, *codes_);
+}
+
+void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
+  if (!open_) return;
+  std::string out = entered_ ? std::string() : Enter();
+  if (Hidden()) {
+    ShowTooSmall(out);
+  } else {
+    tooSmallShown_ = false;
+    out += painter_.Paint(CaptureScreen(machine), machine.CursorHidden(), RulesFor(machine), *codes_);
+  }
+  if (!out.empty()) WriteOut(out);
+}
+
+void TerminalDisplay::Repaint(const vpc::VirtualPc& machine) {
+  painter_.Forget();
+  tooSmallShown_ = false;
+  Draw(machine);
+}
+
+void TerminalDisplay::PrepareEmergencyRestore() {
+  if (!entered_) return;
+  normalEndBytes = codes_->Restore(lines_);
+  signals::SetRestoreBytes(normalEndBytes);
+}
+
+}  // namespace term

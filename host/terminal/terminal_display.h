@@ -1,0 +1,82 @@
+// The virtual screen shown in the terminal: the terminal's description,
+// read once, its modes (termios), and every byte written to it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/terminal/logic/display_choice.h"
+#include "host/terminal/logic/screen_image.h"
+#include "host/terminal/logic/screen_painter.h"
+#include "host/terminal/logic/screen_place.h"
+#include "host/terminal/logic/style.h"
+#include "host/terminal/logic/terminal_description.h"
+#include "host/terminal/terminfo_codes.h"
+
+namespace vpc {
+class VirtualPc;
+}
+
+namespace term {
+
+class TerminalDisplay {
+ public:
+  TerminalDisplay() = default;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+  ~TerminalDisplay();
+
+  // Reads the terminal's description and takes over its modes (raw
+  // keyboard, no echo); false with a one-line reason when there is no
+  // terminal that can show the screen. Nothing is written until the first
+  // Draw, which takes the terminal's screen (the alternate screen).
+  bool Open(std::string& reason);
+  // Gives the terminal back as it was; safe to call more than once.
+  void Close();
+
+  const TerminalDescription& Description() const { return description_; }
+  // The display the virtual PC has, by what the terminal can show.
+  vpc::Display MachineDisplay() const { return choice_.Machine; }
+  // The rows of the virtual PC's screen, by the terminal's size at the
+  // start (kept for the run).
+  int MachineTextRows() const { return rows_; }
+  // Where the screen stands on the terminal now.
+  const ScreenPlace& Place() const { return painter_.Place(); }
+  // True when the terminal keeps its own screen while the program runs
+  // (and shows it again on Close).
+  bool HasAlternateScreen() const { return description_.Has(Capability::EnterAlternateScreen); }
+  // The rules for drawing the machine's attributes as things stand now.
+  StyleRules RulesFor(const vpc::VirtualPc& machine) const;
+  const TerminalCodes& Codes() const { return *codes_; }
+
+  // Brings the terminal up to date with the virtual screen.
+  void Draw(const vpc::VirtualPc& machine);
+  // Draws the whole terminal afresh (what it showed may have been spoiled).
+  void Repaint(const vpc::VirtualPc& machine);
+  // The terminal may have changed its size: the next Draw starts afresh.
+  void Resized();
+  // The terminal is too small: a message stands in place of the screen.
+  bool Hidden() const;
+  // Rings the terminal's bell.
+  void Bell();
+
+ private:
+  // The bytes that take the terminal's screen, before the first paint.
+  std::string Enter();
+  // Reads the terminal's size into columns_ and lines_.
+  void ReadSize();
+  void ShowTooSmall(std::string& out);
+  void PrepareEmergencyRestore();
+
+  bool open_ = false;
+  bool entered_ = false;
+  TerminalDescription description_;
+  DisplayChoice choice_;
+  std::unique_ptr<TerminfoCodes> codes_;
+  int rows_ = ScreenRows;
+  ScreenPainter painter_;
+  int columns_ = ScreenColumns, lines_ = ScreenRows;
+  bool tooSmallShown_ = false;
+};
+
+}  // namespace term

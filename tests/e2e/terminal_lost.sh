@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The terminal goes away (its window is closed) while SIGHUP is ignored, as
+# under nohup or trap '' HUP: the program notices the lost input in every
+# wait, those with a time-out too, and ends at once: on the menu, whose
+# waits are timed, and in the printer-wait window, which polls.
+set -u
+tolkar=${1:?usage: terminal_lost.sh path/to/tolkar}
+. "$(dirname "$0")/lib.sh"
+
+e2e_worked_example "$tolkar"
+# A manual longer than a pipe holds, for a print command that takes nothing.
+for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$program/MANUAL.DOC"
+
+e2e_start 90 30
+# The program runs in window "lost", whose closing takes its terminal away;
+# says whether it has ended within 2 s of that (it spins or polls on
+# otherwise, for seconds or for good).
+lost() {
+  local shows=$1 arguments=$2 first_key=${3:-}
+  rm -f "$e2e_scratch/pid"
+  e2e_window lost "TOLKAR_PRINT_COMMAND='sleep 60; cat >/dev/null'"
+  e2e_target=$e2e_pane:lost keys "(trap '' HUP; exec $(e2e_recorded) '$program/tolkar' $arguments)" Enter
+  if [ -n "$first_key" ]; then
+    e2e_target=$e2e_pane:lost e2e_wait_for "Do you want to print"
+    e2e_target=$e2e_pane:lost keys "$first_key"
+  fi
+  e2e_target=$e2e_pane:lost e2e_wait_for "$shows"
+  local pid
+  pid=$(program_pid)
+  t kill-window -t "$e2e_pane:lost"
+  for _ in $(seq 100); do
+    state=$(ps -o stat= -p "$pid" 2>/dev/null)
+    [ -z "$state" ] || [ "${state#Z}" != "$state" ] && return 0
+    sleep 0.02
+  done
+  kill -KILL "$pid" 2>/dev/null
+  return 1
+}
+
+lost 'Main Menu' /go || fail "on the menu, the program went on after its terminal had gone"
+lost '(Waiting for printer)' '' y || fail "in the printer-wait window, the program went on after its terminal had gone"
+[ $status -eq 0 ] && echo "terminal lost with SIGHUP ignored: the program ends on the menu and in the printer-wait window"
+exit $status
