@@ -289,7 +289,7 @@ TEST_F(InterpretTest, TheHandOffFileMustBeARegularFileOfThisUsersThatIsThere) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream written;
   written << in.rdbuf();
-  EXPECT_EQ(written.str(), "cd -- '/m' || return\n__tolkar_home=$PWD\n");
+  EXPECT_EQ(written.str(), "cd -- '/m' || return\n");
   EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
   EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
   EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
