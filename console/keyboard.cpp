@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include "console/mouse.h"
 #include "screen/scrkit.h"
 
 namespace console {
@@ -85,6 +86,7 @@ void FlushKeys() {
   KeyType kept = Keyboard.KeyCode;
   while (kit::KeyWaiting()) ReadKeyCode();
   Keyboard.KeyCode = kept;
+  FlushMouse();
 }
 
 }  // namespace console

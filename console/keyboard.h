@@ -64,7 +64,8 @@ void StartKeyboard();
 // into KeyCode. A keystroke without a code leaves KeyCode as it was.
 void ReadKeyCode();
 
-// Drops every keystroke that is waiting; KeyCode is kept.
+// Drops every keystroke that is waiting, and every mouse action; KeyCode
+// is kept.
 void FlushKeys();
 
 }  // namespace console

@@ -1,6 +1,9 @@
 #include "console/messages.h"
 
+#include "console/identity.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
+#include "screen/runtime.h"
 #include "screen/textfile.h"
 
 namespace console {
@@ -37,7 +40,7 @@ void MessageBox(rt::StrView line1, rt::StrView line2, uint8_t attr, bool waitFor
   if (!second.Empty()) kit::PutCentred(second, 13, attr);
 
   if (waitForKey) {
-    kit::GetKeyWord();
+    WaitForKeyOrClick();
     // After a failed save there is nothing to put back.
     if (saved) RestoreScreen("errscr");
     kit::SetCursor(cursorPos, cursorShape);
@@ -102,6 +105,14 @@ rt::String UpperCase(rt::StrView s) {
     if (ch >= 'a' && ch <= 'z') result.Set(i, static_cast<char>(ch - 'a' + 'A'));
   }
   return result;
+}
+
+void ReportBadParameter(rt::StrView param) {
+  Beep();
+  MessageBox(
+      rt::Concat(Program.ProgramName, " received an unknown command ", "parameter:  ", param),
+      "Please try again.", kit::PickColour(0x4F, 0x70), true);
+  rt::Halt(0);
 }
 
 }  // namespace console

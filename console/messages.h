@@ -22,5 +22,9 @@ void Beep();
 // 0 lower half block, 1 underline, 2 hidden; any other value does nothing.
 void SetCursorStyle(uint8_t style);
 rt::String UpperCase(rt::StrView s);
+// Reports a command parameter that the program does not recognise, in a
+// waiting box, and ends the program: the error exit of the main line's
+// dispatch and of the colour parameters.
+[[noreturn]] void ReportBadParameter(rt::StrView param);
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "console/savedscreens.h"
 
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "screen/runtime.h"
 
 namespace console {
@@ -13,10 +14,11 @@ using Name = rt::PString<12>;
 
 uint8_t ErrorAttr() { return kit::PickColour(0x4F, 0x07); }
 
-// A failed save says so on row 1 and waits for a keystroke; the message stays.
+// A failed save says so on row 1 and waits for a keystroke or a click; the
+// message stays.
 void ReportSaveFailure(rt::StrView message) {
   kit::PutCentred(message, 1, ErrorAttr());
-  kit::GetKeyWord();
+  WaitForKeyOrClick();
 }
 
 // Names are stored cut to 12 characters; a search cuts the given name the

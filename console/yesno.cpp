@@ -2,6 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "screen/scrkit.h"
 
@@ -23,6 +24,59 @@ uint8_t WithForeground(uint8_t attr, uint8_t colour) {
   return static_cast<uint8_t>((attr & 0xF0) | (colour & 0x0F));
 }
 
+// The field's cells under the words: Yes in 1 to 5, No in 7 to 10.
+constexpr uint8_t YesCells = 5;
+constexpr uint8_t NoFirstCell = 7, NoLastCell = 10;
+
+// A click on a word answers with it, as Enter takes the highlighted word; a
+// right click is Esc. True when the click answers (KeyCode says how).
+bool ClickAnswers(uint8_t col, uint8_t row, YesNoChoice escChoice, YesNoChoice& choice) {
+  if (Mouse.Action == MouseRightClick) {
+    choice = escChoice;
+    Keyboard.KeyCode = KeyEsc;
+    return true;
+  }
+  if (Mouse.Action != MouseLeftClick || Mouse.Row != row || Mouse.Column < col) return false;
+  const int cell = Mouse.Column - col + 1;
+  if (cell <= YesCells) {
+    choice = Yes;
+  } else if (cell >= NoFirstCell && cell <= NoLastCell) {
+    choice = No;
+  } else {
+    return false;
+  }
+  Keyboard.KeyCode = KeyEnter;
+  return true;
+}
+
+// Acts on the keystroke read; true when it answers.
+bool KeyAnswers(YesNoChoice escChoice, YesNoChoice& choice) {
+  switch (Keyboard.KeyCode) {
+    case KeyRight:
+      if (choice == No) Beep();
+      choice = No;
+      return false;
+    case KeyLeft:
+      if (choice == Yes) Beep();
+      choice = Yes;
+      return false;
+    case KeyPrintable: {
+      const char typed = static_cast<char>(Keyboard.KeyChar);
+      const char letter = UpperCase(rt::StrView(&typed, 1)).At(1);
+      if (letter != 'Y' && letter != 'N') return false;
+      choice = letter == 'Y' ? Yes : No;
+      return true;
+    }
+    case KeyEsc:
+      choice = escChoice;
+      return true;
+    case KeyEnter:
+      return true;
+    default:  // Up, Down, PgUp, PgDn, F10 and the rest do nothing
+      return false;
+  }
+}
+
 }  // namespace
 
 void DrawYesNo(uint8_t col, uint8_t row, YesNoChoice choice, uint8_t boxAttr, uint8_t barAttr,
@@ -39,35 +93,9 @@ YesNoChoice SelectYesNo(uint8_t col, uint8_t row, YesNoChoice initialChoice,
   YesNoChoice choice = initialChoice;
   DrawYesNo(col, row, choice, boxAttr, barAttr, hotColour);
   for (bool done = false; !done;) {
-    ReadKeyCode();
-    switch (Keyboard.KeyCode) {
-      case KeyRight:
-        if (choice == No) Beep();
-        choice = No;
-        break;
-      case KeyLeft:
-        if (choice == Yes) Beep();
-        choice = Yes;
-        break;
-      case KeyPrintable: {
-        const char typed = static_cast<char>(Keyboard.KeyChar);
-        const char letter = UpperCase(rt::StrView(&typed, 1)).At(1);
-        if (letter == 'Y' || letter == 'N') {
-          choice = letter == 'Y' ? Yes : No;
-          done = true;
-        }
-        break;
-      }
-      case KeyEsc:
-        choice = escChoice;
-        done = true;
-        break;
-      case KeyEnter:
-        done = true;
-        break;
-      default:  // Up, Down, PgUp, PgDn, F10 and the rest do nothing
-        break;
-    }
+    ReadInput();
+    done = Mouse.Action != MouseNone ? ClickAnswers(col, row, escChoice, choice)
+                                     : KeyAnswers(escChoice, choice);
     DrawYesNo(col, row, choice, boxAttr, barAttr, hotColour);
   }
   kit::Pause(FinalPauseMs);

@@ -1,10 +1,10 @@
 #include "menus/colours.h"
 
+#include "console/identity.h"
 #include "console/messages.h"
 #include "picklist/picklist.h"
 #include "screen/runtime.h"
 #include "screen/scrkit.h"
-#include "shell/program.h"
 
 namespace menus {
 
@@ -47,7 +47,7 @@ uint8_t SlotAttr(uint8_t backgroundSlot, uint8_t foregroundSlot) {
 
 [[noreturn]] void RefuseTooManyParameters() {
   console::Beep();
-  console::MessageBox(rt::Concat(shell::Program.ProgramName, " accepts only five parameters"), "",
+  console::MessageBox(rt::Concat(console::Program.ProgramName, " accepts only five parameters"), "",
                       ErrorAttr(), true);
   rt::Halt(0);
 }
@@ -76,7 +76,7 @@ void ApplyColourParameter(uint16_t position) {
       return;
     }
   }
-  shell::ReportBadParameter(typed);
+  console::ReportBadParameter(typed);
 }
 
 void ComputeColourState() {
@@ -144,7 +144,7 @@ void ApplyRandomScheme() {
 bool VgaColoursAvailable() {
   if (kit::CurrentAdapter == kit::Adapter::Vga && VgaColourDisplay()) return true;
   console::Beep();
-  console::MessageBox(rt::Concat(shell::Program.ProgramName, "'s custom colors are available"),
+  console::MessageBox(rt::Concat(console::Program.ProgramName, "'s custom colors are available"),
                       "only with color VGA monitors and adapters", ErrorAttr(), true);
   return false;
 }

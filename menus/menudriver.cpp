@@ -2,13 +2,13 @@
 
 #include <new>
 
+#include "console/identity.h"
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "menus/colours.h"
 #include "menus/menufile.h"
 #include "menus/menuscreen.h"
 #include "screen/scrkit.h"
-#include "shell/program.h"
 
 namespace menus {
 
@@ -21,7 +21,7 @@ constexpr char CarriageReturn = 13;
 void ReportNestingLimit() {
   console::FlushKeys();
   console::Beep();
-  rt::String line1 = rt::Concat("This version of ", shell::Program.ProgramName,
+  rt::String line1 = rt::Concat("This version of ", console::Program.ProgramName,
                                 " limits the number of menus to ");
   line1.AppendDecimal(MaxMenus).Append('.');
   console::MessageBox(line1, "", kit::PickColour(0x4F, 0x70), true);
@@ -116,7 +116,7 @@ void HandOffBatch() {
   keys.Append(CarriageReturn);
 
   // A bare drive gets its root, not the drive's current directory.
-  rt::String directory = shell::Program.ProgramDir;
+  rt::String directory = console::Program.ProgramDir;
   if (directory.Length() < 3) directory.Append('\\');
   uint8_t drive = 0;
   const bool hasDrive = DriveOf(directory, drive);

@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "console/identity.h"
 #include "console/messages.h"
 #include "screen/runtime.h"
 #include "screen/scrkit.h"
-#include "shell/program.h"
 
 namespace menus {
 
@@ -28,7 +28,7 @@ void SplitItemLine(MenuText& text, MenuText& description) {
 
 [[noreturn]] void RefuseTooManyItems() {
   console::Beep();
-  rt::String line1 = rt::Concat(shell::Program.ProgramName, " does not accept more than ");
+  rt::String line1 = rt::Concat(console::Program.ProgramName, " does not accept more than ");
   line1.AppendDecimal(MaxMenuItems).Append(" menu items.");
   console::MessageBox(line1, "", kit::PickColour(0x4F, 0x70), true);
   rt::Halt(0);
@@ -45,7 +45,7 @@ void StartMenuState() {
 }
 
 rt::String PathInProgramDir(rt::StrView fileName) {
-  return rt::Concat(shell::Program.ProgramDir, "\\", fileName);
+  return rt::Concat(console::Program.ProgramDir, "\\", fileName);
 }
 
 void CloseMenuFile() { Menu.MenuFile.CloseIgnoringFailure(); }

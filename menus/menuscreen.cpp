@@ -1,9 +1,9 @@
 #include "menus/menuscreen.h"
 
+#include "console/identity.h"
 #include "console/keyboard.h"
 #include "menus/colours.h"
 #include "picklist/picklist.h"
-#include "shell/program.h"
 
 namespace menus {
 
@@ -89,7 +89,7 @@ void PaintBackdrop() {
 void ShowBanner() {
   if (!MenuScreen.BannerPending) return;
   kit::ClearArea(1, 1, kit::ScreenColumns, 1, ' ', Colours.BackdropAttr);
-  const shell::ProgramState& program = shell::Program;
+  const console::ProgramIdentity& program = console::Program;
   kit::PutChars(rt::Concat(program.ProgramName, " ", program.ProgramVersion), 1, 1);
   MenuScreen.BannerPending = false;
 }

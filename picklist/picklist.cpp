@@ -2,6 +2,7 @@
 
 #include "console/keyboard.h"
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "screen/runtime.h"
 
 namespace picklist {
@@ -107,13 +108,17 @@ void DrawItems() {
 
 // The first run shows the banner a while: up to five seconds, or until a
 // key is pressed (that key stays waiting). Then row 1 is repainted.
+// A mouse action ends the wait as a key does, and stays waiting too.
 void FirstRunWait() {
   if (!PickList.FirstRun) return;
-  uint16_t pauses = 0;
-  do {
-    kit::Pause(FirstRunPauseMs);
-    ++pauses;
-  } while (!kit::KeyWaiting() && pauses < FirstRunPauses);
+  {
+    kit::PointerWhileWaiting pointer;
+    uint16_t pauses = 0;
+    do {
+      kit::Pause(FirstRunPauseMs);
+      ++pauses;
+    } while (!kit::KeyWaiting() && !console::MouseActionWaiting() && pauses < FirstRunPauses);
+  }
   kit::ClearArea(1, 1, kit::ScreenColumns, 1, PickList.FillChar, PickList.FillAttr);
   PickList.FirstRun = false;
 }
@@ -137,6 +142,40 @@ void HotLetterSearch() {
   console::Keyboard.KeyCode = console::KeyNone;
 }
 
+// The item whose bar covers a cell; null for every other cell.
+PickItem* ItemAt(uint8_t col, uint8_t row) {
+  PickItem* item = PickList.First;
+  for (uint8_t i = 0; i < PickList.LinkedCount; ++i, item = item->Next)
+    if (item->Row == row && col >= item->Column && col - item->Column < item->Text.Length())
+      return item;
+  return nullptr;
+}
+
+// The key a mouse action stands for, in KeyCode: the wheel is Up or Down,
+// a right click Esc, a left click on the highlighted item Enter. False when
+// it stands for none: a left click on another item moves the bar to it
+// here; one anywhere else does nothing.
+bool MouseAsKey() {
+  switch (console::Mouse.Action) {
+    case console::MouseWheelUp: console::Keyboard.KeyCode = console::KeyUp; return true;
+    case console::MouseWheelDown: console::Keyboard.KeyCode = console::KeyDown; return true;
+    case console::MouseRightClick: console::Keyboard.KeyCode = console::KeyEsc; return true;
+    case console::MouseLeftClick: {
+      PickItem* item = ItemAt(console::Mouse.Column, console::Mouse.Row);
+      if (item == PickList.Current) {
+        console::Keyboard.KeyCode = console::KeyEnter;
+        return true;
+      }
+      if (item != nullptr) {
+        DrawNormal(*PickList.Current);
+        PickList.Current = item;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
 bool RunEnds() {
   return console::Keyboard.KeyCode == console::KeyEnter ||
          console::Keyboard.KeyCode == console::KeyEsc;
@@ -147,7 +186,11 @@ void SelectItem() {
   do {
     PickItem& current = *PickList.Current;
     DrawSelected(current);
-    console::ReadKeyCode();
+    console::ReadInput();
+    if (console::Mouse.Action != console::MouseNone && !MouseAsKey()) {
+      DrawSelected(*PickList.Current);
+      continue;
+    }
     switch (console::Keyboard.KeyCode) {
       case console::KeyDown:
         DrawNormal(current);
@@ -170,7 +213,9 @@ void SelectItem() {
 
 void WaitForEsc() {
   do {
-    console::ReadKeyCode();
+    console::ReadInput();
+    if (console::Mouse.Action == console::MouseRightClick)
+      console::Keyboard.KeyCode = console::KeyEsc;
   } while (console::Keyboard.KeyCode != console::KeyEsc);
 }
 

@@ -1,6 +1,7 @@
 #include "printing/printjob.h"
 
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "printing/printer.h"
 #include "screen/scrkit.h"
@@ -72,6 +73,8 @@ bool PrintJob::Run(rt::StrView deviceName, uint8_t kind, rt::StrView fileName) {
   console::SaveScreen(1, WindowTop, kit::ScreenColumns, WindowBottom, "print");
   console::SetCursorStyle(2);
   {
+    // The job waits for Esc or a right click all along.
+    kit::PointerWhileWaiting pointer;
     PrinterDevice printer(deviceName, kind);
     printer_ = &printer;
     if (!printer.Constructed()) {
@@ -197,11 +200,16 @@ uint16_t PrintJob::Send(rt::StrView text, bool lineEnd, uint16_t& handed) {
   return rt::IOResult();
 }
 
+// A right click cancels as Esc does; other mouse actions are dropped.
 void PrintJob::CheckCancel() {
   uint16_t keystroke = 0;
-  if (!kit::PeekKey(keystroke)) return;
-  if ((keystroke & 0xFF) == EscChar) cancelled_ = true;
-  while (kit::PeekKey(keystroke)) kit::GetKeyWord();
+  if (kit::PeekKey(keystroke)) {
+    if ((keystroke & 0xFF) == EscChar) cancelled_ = true;
+    while (kit::PeekKey(keystroke)) kit::GetKeyWord();
+  } else if (console::MouseActionWaiting() && console::Mouse.RightClicks > 0) {
+    cancelled_ = true;
+  }
+  console::FlushMouse();
 }
 
 void PrintJob::PageTop() {

@@ -48,6 +48,19 @@ constexpr uint16_t DosGeneralFailure = CriticalErrorBase + 12;     // 162
 // DOS's predefined standard printer handle.
 constexpr uint16_t StdPrinterHandle = 4;
 
+// The mouse driver's buttons (interrupt 33h, function 05h) and the bits of
+// its button state.
+constexpr uint16_t MouseLeftButton = 0;
+constexpr uint16_t MouseRightButton = 1;
+constexpr uint16_t MouseLeftDown = 0x01;
+constexpr uint16_t MouseRightDown = 0x02;
+
+// The driver's position: its virtual screen, in which a text cell is 8
+// units high and 640 / columns units wide; zero-based.
+struct MousePoint {
+  uint16_t X, Y;
+};
+
 class Machine {
  public:
   // Video memory of the active text page: one 16-bit cell per position,
@@ -91,6 +104,29 @@ class Machine {
   // the low byte, scan code in the high byte.
   virtual uint16_t ReadKeystroke() = 0;                   // AH=00h: waits for one
   virtual bool PeekKeystroke(uint16_t& keystroke) = 0;   // AH=01h: does not remove it
+
+  // The mouse driver (interrupt 33h). Without a driver every call but the
+  // reset does nothing and reports no buttons, no presses and no wheel.
+  // AX=0000h: resets the driver (pointer hidden, in the middle of the
+  // screen); false when no driver answers.
+  virtual bool ResetMouse() = 0;
+  // AX=0001h and 0002h: the pointer shows when every hide has been
+  // undone by a show; a show beyond that does nothing.
+  virtual void ShowMousePointer() = 0;
+  virtual void HideMousePointer() = 0;
+  // AX=0003h: the buttons held down (BL), the position (CX, DX) and, once
+  // the wheel is on, its steps since the last call (BH, signed, toward the
+  // user positive; 0 otherwise).
+  virtual uint16_t ReadMouse(MousePoint& position, int8_t& wheelSteps) = 0;
+  // AX=0005h: presses of a button since the last call (BX) and the
+  // position of the last (CX, DX).
+  virtual uint16_t MousePresses(uint16_t button, MousePoint& position) = 0;
+  // AX=0011h: true when the driver reports a wheel (AX 574Dh, CX bit 0),
+  // which function 03h then does.
+  virtual bool EnableMouseWheel() = 0;
+  // Interrupt 2Fh AX=1680h: the program has nothing to do until a
+  // keystroke or a mouse action comes.
+  virtual void ReleaseTimeSlice() = 0;
 
   // BIOS data area, segment 0040h.
   virtual uint16_t ReadBiosWord(uint16_t offset) = 0;

@@ -11,6 +11,7 @@ uint8_t ScreenColumns = 80;
 uint8_t ScreenRows = 25;
 FrameSet CurrentFrameSet = StartFrameSet;
 uint8_t TextAttr = 0x07;
+bool MousePresent = false;
 
 namespace {
 
@@ -24,8 +25,39 @@ struct KitState {
   Window window;
   bool scanPending = false;
   uint8_t pendingScan = 0;
+  bool pointerShown = false;
+  bool wheel = false;
 };
 KitState kitState;
+
+// Hides the pointer while the screen is written or copied.
+class PointerOff {
+ public:
+  PointerOff() : hid_(kitState.pointerShown) {
+    if (hid_) HidePointer();
+  }
+  ~PointerOff() {
+    if (hid_) ShowPointer();
+  }
+  PointerOff(const PointerOff&) = delete;
+  PointerOff& operator=(const PointerOff&) = delete;
+
+ private:
+  bool hid_;
+};
+
+// The driver's virtual screen: 640 units across, 8 to a row.
+constexpr uint16_t MouseWidth = 640;
+constexpr uint16_t MouseRowHeight = 8;
+
+void CellOf(pc::MousePoint point, uint8_t& col, uint8_t& row) {
+  uint16_t width = ScreenColumns > 0 ? static_cast<uint16_t>(MouseWidth / ScreenColumns) : 8;
+  if (width == 0) width = 1;
+  uint16_t x = static_cast<uint16_t>(point.X / width + 1);
+  uint16_t y = static_cast<uint16_t>(point.Y / MouseRowHeight + 1);
+  col = static_cast<uint8_t>(x > ScreenColumns ? ScreenColumns : x);
+  row = static_cast<uint8_t>(y > ScreenRows ? ScreenRows : y);
+}
 
 Adapter DetectAdapter() {
   switch (ActiveDisplayCode()) {
@@ -82,6 +114,7 @@ struct ScreenRun {
 
 // Writes text from (col, row) on; cells off the screen are skipped.
 void PutRun(StrView text, int col, uint8_t row, uint8_t attr, bool keepAttr) {
+  PointerOff pointerOff;
   for (uint16_t i = 1; i <= text.Length(); ++i, ++col) {
     if (!OnScreen(col, row)) continue;
     uint8_t cellAttr = keepAttr ? static_cast<uint8_t>(ReadCellAt(col, row) >> 8) : attr;
@@ -97,6 +130,8 @@ void StartScreenKit() {
   TextAttr = 0x07;
   CurrentAdapter = DetectAdapter();
   ResetScreen();
+  MousePresent = pc::Pc().ResetMouse();
+  kitState.wheel = MousePresent && pc::Pc().EnableMouseWheel();
 }
 
 void ResetScreen() {
@@ -123,6 +158,7 @@ void PutCentred(StrView text, uint8_t row, uint8_t attr) {
 
 void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, uint8_t a3,
               uint8_t a4) {
+  PointerOff pointerOff;
   const uint8_t attrs[4] = {a1, a2, a3, a4};
   // The codes in force, innermost last; a code equal to the innermost one
   // closes it. Every character can open a level, so the text's length bounds
@@ -144,6 +180,7 @@ void PutCoded(StrView text, uint8_t col, uint8_t row, uint8_t a1, uint8_t a2, ui
 }
 
 void RecolourRun(uint8_t col, uint8_t row, uint8_t count, uint8_t attr) {
+  PointerOff pointerOff;
   for (int x = col; x < col + count; ++x) {
     if (!OnScreen(x, row)) continue;
     WriteCellAt(x, row, MakeCell(static_cast<uint8_t>(ReadCellAt(x, row)), attr));
@@ -151,6 +188,7 @@ void RecolourRun(uint8_t col, uint8_t row, uint8_t count, uint8_t attr) {
 }
 
 void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8_t attr) {
+  PointerOff pointerOff;
   for (int row = y1; row <= y2; ++row)
     for (int col = x1; col <= x2; ++col) WriteCellAt(col, row, MakeCell(ch, attr));
 }
@@ -158,6 +196,7 @@ void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8
 void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr,
                StrView header, uint8_t headerAttr) {
   if (x2 <= x1 || y2 <= y1) return;
+  PointerOff pointerOff;
   const uint8_t* f = CurrentFrameSet.Chars;
   WriteCellAt(x1, y1, MakeCell(f[0], frameAttr));
   WriteCellAt(x1, y2, MakeCell(f[1], frameAttr));
@@ -188,6 +227,7 @@ CellArea* SaveArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     delete area;
     return nullptr;
   }
+  PointerOff pointerOff;
   for (uint8_t r = 0; r < area->Rows; ++r) {
     ScreenRun run(x1, y1 + r, area->Columns);
     if (run.count > 0)
@@ -199,6 +239,7 @@ CellArea* SaveArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 
 void RestoreArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const CellArea* area) {
   if (area == nullptr) return;
+  PointerOff pointerOff;
   int columns = x2 - x1 + 1 < area->Columns ? x2 - x1 + 1 : area->Columns;
   int rows = y2 - y1 + 1 < area->Rows ? y2 - y1 + 1 : area->Rows;
   for (int r = 0; r < rows; ++r) {
@@ -331,6 +372,40 @@ void QueueKeys(StrView keys) {
     m.WriteBiosWord(pc::BiosKeyboardTail, newTail);
   }
 }
+
+void ShowPointer() {
+  if (!MousePresent || kitState.pointerShown) return;
+  pc::Pc().ShowMousePointer();
+  kitState.pointerShown = true;
+}
+
+void HidePointer() {
+  if (!kitState.pointerShown) return;
+  pc::Pc().HideMousePointer();
+  kitState.pointerShown = false;
+}
+
+bool PointerShown() { return kitState.pointerShown; }
+
+uint8_t TakeMousePresses(MouseButton button, uint8_t& col, uint8_t& row) {
+  if (!MousePresent) return 0;
+  pc::MousePoint point = {0, 0};
+  uint16_t presses = pc::Pc().MousePresses(
+      button == MouseButton::Left ? pc::MouseLeftButton : pc::MouseRightButton, point);
+  if (presses == 0) return 0;
+  CellOf(point, col, row);
+  return static_cast<uint8_t>(presses > 255 ? 255 : presses);
+}
+
+int8_t TakeWheelSteps() {
+  if (!kitState.wheel) return 0;
+  pc::MousePoint point = {0, 0};
+  int8_t steps = 0;
+  pc::Pc().ReadMouse(point, steps);
+  return steps;
+}
+
+void IdleForInput() { pc::Pc().ReleaseTimeSlice(); }
 
 void CalibratePause() { pc::Pc().CalibrateDelay(); }
 

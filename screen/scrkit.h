@@ -114,6 +114,36 @@ bool PeekKey(uint16_t& keystroke);
 // Places up to 15 characters into the BIOS keyboard buffer, scan code 0.
 void QueueKeys(StrView keys);
 
+// The mouse, through the PC's driver; StartScreenKit resets the driver.
+// Without one, none of these calls reaches the PC.
+extern bool MousePresent;
+// The pointer shows while the program waits for input. Every write to the
+// screen and every copy of a screen area hides it meanwhile, so that no
+// copy holds it and it leaves no mark.
+void ShowPointer();
+void HidePointer();
+bool PointerShown();
+// Shows the pointer for its lifetime unless it shows already.
+class PointerWhileWaiting {
+ public:
+  PointerWhileWaiting() : showed_(!PointerShown()) { if (showed_) ShowPointer(); }
+  ~PointerWhileWaiting() { if (showed_) HidePointer(); }
+  PointerWhileWaiting(const PointerWhileWaiting&) = delete;
+  PointerWhileWaiting& operator=(const PointerWhileWaiting&) = delete;
+
+ private:
+  bool showed_;
+};
+enum class MouseButton : uint8_t { Left, Right };
+// Presses of a button since the last look; the cell of the last one,
+// 1-based, when there were any.
+uint8_t TakeMousePresses(MouseButton button, uint8_t& col, uint8_t& row);
+// Wheel steps since the last look, toward the user positive; 0 without a
+// wheel.
+int8_t TakeWheelSteps();
+// Nothing to do until a keystroke or a mouse action comes.
+void IdleForInput();
+
 // Delays and the speaker.
 void CalibratePause();
 void Pause(uint16_t milliseconds);

@@ -1,9 +1,9 @@
 #include "shell/help.h"
 
+#include "console/identity.h"
 #include "console/yesno.h"
 #include "printing/printjob.h"
 #include "screen/scrkit.h"
-#include "shell/program.h"
 
 namespace shell {
 
@@ -42,11 +42,11 @@ rt::String HelpText(const HelpLine& line) {
   for (const char* piece : line.Pieces) {
     if (piece == nullptr) break;
     if (piece == Display)
-      text.Append(Program.ProgramName);
+      text.Append(console::Program.ProgramName);
     else if (piece == Lower)
-      text.Append(LowerCaseName);
+      text.Append(console::LowerCaseName);
     else if (piece == Upper)
-      text.Append(UpperCaseName);
+      text.Append(console::UpperCaseName);
     else
       text.Append(piece);
   }
@@ -55,12 +55,12 @@ rt::String HelpText(const HelpLine& line) {
 
 void OfferManual() {
   const rt::String question =
-      rt::Concat("Do you want to print ", Program.ProgramName, "'s Mini-Manual? (9 pages)");
+      rt::Concat("Do you want to print ", console::Program.ProgramName, "'s Mini-Manual? (9 pages)");
   if (console::AskYesNo(question, console::Yes, console::No, kit::PickColour(0x30, 0x70),
                         kit::PickColour(0x4E, 0x07), 15) != console::Yes)
     return;
-  const rt::String manual = rt::Concat(Program.ProgramDir, "\\", "MANUAL.DOC");
-  const rt::String header = rt::Concat("          ", UpperCaseName, "  Mini-Manual");
+  const rt::String manual = rt::Concat(console::Program.ProgramDir, "\\", "MANUAL.DOC");
+  const rt::String header = rt::Concat("          ", console::UpperCaseName, "  Mini-Manual");
   const rt::String footer = rt::Concat("           ", manual);
   // Printed, cancelled or failed (and reported): the help screen follows.
   printing::PrintTextFile(manual, header, footer);

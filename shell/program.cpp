@@ -1,7 +1,9 @@
 #include "shell/program.h"
 
+#include "console/identity.h"
 #include "console/keyboard.h"
 #include "console/messages.h"
+#include "console/mouse.h"
 #include "console/savedscreens.h"
 #include "menus/colours.h"
 #include "menus/menudriver.h"
@@ -13,28 +15,30 @@
 
 namespace shell {
 
-ProgramState Program;
+MainLineState MainLine;
 
 void StartLayers() {
   rt::StartRunTime();
   kit::StartScreenKit();
   console::StartConsole();
   console::StartKeyboard();
+  console::StartMouse();
   picklist::StartPickList();
   menus::StartMenuState();
   menus::StartMenuScreen();
   menus::StartColours();
   menus::StartMenuDriver();
-  Program = ProgramState();
-  Program.ProgramDir = DirectoryOf(rt::ParamStr(0));
+  MainLine = MainLineState();
+  console::Program = console::ProgramIdentity();
+  console::Program.ProgramDir = DirectoryOf(rt::ParamStr(0));
   rt::SetNullOnHeapFailure(true);
 }
 
 void ProgramEntry() {
   StartLayers();
-  Program.ShutdownBeforeMain = rt::ShutdownChain;
+  MainLine.ShutdownBeforeMain = rt::ShutdownChain;
   rt::ShutdownChain = MainShutdown;
-  Program.StartCursorShape = kit::GetCursorShape();
+  MainLine.StartCursorShape = kit::GetCursorShape();
   console::SetCursorStyle(2);
   NameProgram();
   DispatchCommand();
@@ -42,8 +46,8 @@ void ProgramEntry() {
 }
 
 void NameProgram() {
-  Program.ProgramName = DisplayName;
-  Program.ProgramVersion = VersionText;
+  console::Program.ProgramName = console::DisplayName;
+  console::Program.ProgramVersion = console::VersionText;
 }
 
 void DispatchCommand() {
@@ -58,16 +62,8 @@ void DispatchCommand() {
   } else if (word == "GO") {
     menus::RunMenus();
   } else {
-    ReportBadParameter(rt::ParamStr(1));
+    console::ReportBadParameter(rt::ParamStr(1));
   }
-}
-
-void ReportBadParameter(rt::StrView param) {
-  console::Beep();
-  console::MessageBox(
-      rt::Concat(Program.ProgramName, " received an unknown command ", "parameter:  ", param),
-      "Please try again.", kit::PickColour(0x4F, 0x70), true);
-  rt::Halt(0);
 }
 
 rt::String DirectoryOf(rt::StrView path) {
@@ -81,9 +77,10 @@ rt::String DirectoryOf(rt::StrView path) {
 }
 
 void MainShutdown() {
-  rt::ShutdownChain = Program.ShutdownBeforeMain;
-  kit::SetCursorShape(static_cast<uint8_t>(Program.StartCursorShape >> 8),
-                      static_cast<uint8_t>(Program.StartCursorShape));
+  rt::ShutdownChain = MainLine.ShutdownBeforeMain;
+  kit::HidePointer();
+  kit::SetCursorShape(static_cast<uint8_t>(MainLine.StartCursorShape >> 8),
+                      static_cast<uint8_t>(MainLine.StartCursorShape));
 }
 
 }  // namespace shell

@@ -6,20 +6,12 @@
 
 namespace shell {
 
-constexpr const char* DisplayName = "Tolkar";
-constexpr const char* LowerCaseName = "tolkar";
-constexpr const char* UpperCaseName = "TOLKAR";
-constexpr const char* VersionText = "1.0";
-
-// Program-wide state (each at most 255 characters).
-struct ProgramState {
-  rt::String ProgramName;
-  rt::String ProgramVersion;
-  rt::String ProgramDir;  // capitals, no trailing backslash
+// The main line's own state; the program's identity is console::Program.
+struct MainLineState {
   uint16_t StartCursorShape = 0;
   rt::ShutdownStep ShutdownBeforeMain = nullptr;  // head before MainShutdown
 };
-extern ProgramState Program;
+extern MainLineState MainLine;
 
 // Start-up steps 1 to 6: the run time, the screen kit, the console dialogs,
 // the keyboard, the pick list, the program directory and the heap rule.
@@ -34,8 +26,6 @@ void NameProgram();
 [[noreturn]] void ProgramEntry();
 
 void DispatchCommand();
-// Reports an unrecognised command parameter and ends the program.
-[[noreturn]] void ReportBadParameter(rt::StrView param);
 // The directory part of a path, in capitals, without the last backslash.
 rt::String DirectoryOf(rt::StrView path);
 void MainShutdown();

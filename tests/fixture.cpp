@@ -102,8 +102,12 @@ void ProgramTest::TypeText(const std::string& text) {
 namespace testing_support {
 
 void ProgramTest::AnswerWaits(std::vector<uint16_t> keystrokes) {
+  AnswerWaitsWith(std::vector<Input>(keystrokes.begin(), keystrokes.end()));
+}
+
+void ProgramTest::AnswerWaitsWith(std::vector<Input> inputs) {
   machine.SetHost(nullptr);
-  answerer_ = std::make_unique<KeyWaitHost>(std::move(keystrokes));
+  answerer_ = std::make_unique<KeyWaitHost>(KeyWaitHost::Inputs{std::move(inputs)});
   machine.SetHost(answerer_.get());
 }
 

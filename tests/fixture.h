@@ -51,6 +51,8 @@ class ProgramTest : public ::testing::Test {
   // screen as it was at each wait. A wait past the last answer throws
   // vpc::KeyboardStarved.
   void AnswerWaits(std::vector<uint16_t> keystrokes);
+  // The same with clicks and wheel steps among the keystrokes.
+  void AnswerWaitsWith(std::vector<Input> inputs);
   const std::vector<ScreenShot>& Waits() const;
   // Calls `onPoll` each time the program looks for a keystroke without
   // waiting (after AnswerWaits).

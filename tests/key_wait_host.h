@@ -15,6 +15,7 @@ namespace testing_support {
 struct ScreenShot {
   uint64_t AtMs = 0;
   bool CursorHidden = false;
+  bool PointerShown = false;
   std::vector<uint16_t> Cells;  // 80 x 25, row by row
   std::vector<pc::DacColour> Dac;  // the 256 DAC colour registers
 
@@ -38,15 +39,38 @@ inline ScreenShot TakeScreenShot(const vpc::VirtualPc& pc) {
   ScreenShot shot;
   shot.AtMs = pc.Now();
   shot.CursorHidden = pc.CursorHidden();
+  shot.PointerShown = pc.MousePointerShown();
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) shot.Cells.push_back(pc.Cell(col, row));
   for (int reg = 0; reg < 256; ++reg) shot.Dac.push_back(pc.Dac(static_cast<uint8_t>(reg)));
   return shot;
 }
 
+// One answer to a wait: a keystroke, or something done with the mouse.
+struct Input {
+  Input(uint16_t keystroke) : Keystroke(keystroke) {}  // NOLINT: keystrokes are inputs
+  explicit Input(std::function<void(vpc::VirtualPc&)> mouse) : Mouse(std::move(mouse)) {}
+  uint16_t Keystroke = 0;
+  std::function<void(vpc::VirtualPc&)> Mouse;
+};
+inline Input Click(int col, int row) {
+  return Input([=](vpc::VirtualPc& pc) { pc.ClickMouse(col, row); });
+}
+inline Input RightClick(int col, int row) {
+  return Input([=](vpc::VirtualPc& pc) { pc.ClickMouse(col, row, pc::MouseRightButton); });
+}
+inline Input Wheel(int steps) {
+  return Input([=](vpc::VirtualPc& pc) { pc.TurnMouseWheel(steps); });
+}
+
 class KeyWaitHost : public vpc::Host {
  public:
-  explicit KeyWaitHost(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
+  explicit KeyWaitHost(std::vector<uint16_t> keys) : inputs_(keys.begin(), keys.end()) {}
+  // Answers that may hold mouse actions.
+  struct Inputs {
+    std::vector<Input> List;
+  };
+  explicit KeyWaitHost(Inputs inputs) : inputs_(std::move(inputs.List)) {}
 
   // One shot per wait for a keystroke, in order.
   std::vector<ScreenShot> Waits;
@@ -57,8 +81,12 @@ class KeyWaitHost : public vpc::Host {
 
   void WaitForKeystroke(vpc::VirtualPc& pc) override {
     Waits.push_back(TakeScreenShot(pc));
-    if (next_ >= keys_.size()) throw vpc::KeyboardStarved{};
-    pc.TypeKey(keys_[next_++]);
+    if (next_ >= inputs_.size()) throw vpc::KeyboardStarved{};
+    const Input& input = inputs_[next_++];
+    if (input.Mouse)
+      input.Mouse(pc);
+    else
+      pc.TypeKey(input.Keystroke);
   }
   void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
   void Poll(vpc::VirtualPc& pc) override {
@@ -70,7 +98,7 @@ class KeyWaitHost : public vpc::Host {
   size_t KeysTyped() const { return next_; }
 
  private:
-  std::vector<uint16_t> keys_;
+  std::vector<Input> inputs_;
   size_t next_ = 0;
 };
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "console/identity.h"
 #include "host/vpc/virtual_pc.h"
 #include "screen/textfile.h"
-#include "shell/program.h"
 #include "tests/fixture.h"
 #include "tests/key_wait_host.h"
 
@@ -210,7 +210,7 @@ TEST_F(MenuFileTest, NineteenItemsAreRefused) {
     size_t tonesBefore = machine.Tones().size();
     bool returned = false;
     std::optional<uint8_t> exitCode = Run([&] {
-      shell::Program.ProgramName = shell::DisplayName;
+      console::Program.ProgramName = console::DisplayName;
       menus::StartMenuState();
       menus::LoadMenu();
       returned = true;

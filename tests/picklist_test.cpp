@@ -18,7 +18,11 @@ namespace {
 
 using console::Keyboard;
 using picklist::PickList;
+using testing_support::Click;
+using testing_support::Input;
+using testing_support::RightClick;
 using testing_support::ScreenShot;
+using testing_support::Wheel;
 namespace keys = vpc::keys;
 
 // The attributes the pick list starts with.
@@ -57,11 +61,18 @@ class PickListTest : public testing_support::ProgramTest {
     console::KeyType Code = console::KeyNone;
   };
 
-  // Runs `body` with `keystrokes` typed one at a time as the program waits
-  // for them; the first run's wait is already over unless firstRun.
-  void RunWithKeys(std::vector<uint16_t> keystrokes, const std::function<void()>& body,
-                   bool firstRun = false) {
-    host = std::make_unique<testing_support::KeyWaitHost>(std::move(keystrokes));
+  // Runs `body` with `inputs` given one at a time as the program waits for
+  // them; the first run's wait is already over unless firstRun. The machine
+  // has a mouse when an input is a mouse's or `mouse` says so.
+  void RunWithKeys(std::vector<Input> inputs, const std::function<void()>& body,
+                   bool firstRun = false, bool mouse = false) {
+    for (const Input& input : inputs) mouse = mouse || input.Mouse;
+    if (mouse)
+      machine.InstallMouse();
+    else
+      machine.RemoveMouse();
+    host = std::make_unique<testing_support::KeyWaitHost>(
+        testing_support::KeyWaitHost::Inputs{std::move(inputs)});
     machine.SetHost(host.get());
     std::optional<uint8_t> ended = Run([&] {
       PickList.FirstRun = firstRun;
@@ -73,14 +84,14 @@ class PickListTest : public testing_support::ProgramTest {
     EXPECT_FALSE(ended.has_value());
   }
 
-  Outcome RunList(const std::vector<Item>& items, std::vector<uint16_t> keystrokes,
-                  uint8_t descRow = 0) {
+  Outcome RunList(const std::vector<Item>& items, std::vector<Input> inputs,
+                  uint8_t descRow = 0, bool mouse = false) {
     Outcome outcome;
-    RunWithKeys(std::move(keystrokes), [&] {
+    RunWithKeys(std::move(inputs), [&] {
       AddItems(items, descRow);
       outcome.Result = picklist::RunPickList();
       outcome.Code = Keyboard.KeyCode;
-    });
+    }, false, mouse);
     return outcome;
   }
 
@@ -157,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ChoiceCase {
   const char* Name;
   std::vector<std::string> Texts;
-  std::vector<uint16_t> Keys;
+  std::vector<Input> Keys;  // and mouse actions
   uint8_t Result;
   std::vector<int> HotPos;
 };
@@ -172,18 +183,24 @@ void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.Name; }
 class ChoiceTest : public PickListTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 // The chosen item ends in the chosen attribute; every other item is plain.
+// Keys choose alike with a mouse there and without one.
 TEST_P(ChoiceTest, ChoosesTheItem) {
   const ChoiceCase& c = GetParam();
-  Outcome outcome = RunList(Plain(c.Texts), c.Keys);
-  EXPECT_EQ(outcome.Result, c.Result);
-  EXPECT_EQ(outcome.Code, console::KeyEnter);
-  EXPECT_EQ(host->KeysTyped(), c.Keys.size());
-  for (size_t i = 0; i < c.Texts.size(); ++i) {
-    bool chosen = i + 1 == c.Result;
-    ExpectItem(machine, i + 1, c.Texts[i], c.HotPos[i], chosen ? Chosen : Normal,
-               chosen ? Chosen : NormalHot);
+  for (bool mouse : {false, true}) {
+    SCOPED_TRACE(mouse ? "with a mouse" : "without a mouse");
+    Outcome outcome = RunList(Plain(c.Texts), c.Keys, 0, mouse);
+    EXPECT_EQ(outcome.Result, c.Result);
+    EXPECT_EQ(outcome.Code, console::KeyEnter);
+    EXPECT_EQ(host->KeysTyped(), c.Keys.size());
+    for (size_t i = 0; i < c.Texts.size(); ++i) {
+      bool chosen = i + 1 == c.Result;
+      ExpectItem(machine, i + 1, c.Texts[i], c.HotPos[i], chosen ? Chosen : Normal,
+                 chosen ? Chosen : NormalHot);
+    }
+    EXPECT_EQ(PickList.ItemCount, 0);
+    EXPECT_EQ(machine.PointerCellTouches(), 0u);
+    EXPECT_FALSE(machine.MousePointerShown());
   }
-  EXPECT_EQ(PickList.ItemCount, 0);
 }
 
 const uint16_t F11 = keys::F(11);
@@ -216,7 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"Digit", {"Games", "3D Chess"}, {keys::ForChar('3')}, 2, {2, 2}},
         ChoiceCase{"MinusCannotChoose", {"-Remove", "Run"}, {keys::ForChar('-'), keys::Down, keys::Enter},
                    2, {2, 2}},
-        ChoiceCase{"LetterAfterAMinusItem", {"-Remove", "Run"}, {keys::ForChar('r')}, 2, {2, 2}}),
+        ChoiceCase{"LetterAfterAMinusItem", {"-Remove", "Run"}, {keys::ForChar('r')}, 2, {2, 2}},
+        // " Alpha ", " Beta " and " Gamma " from column 10 on rows 4, 6 and 8.
+        ChoiceCase{"ClickMovesTheBarASecondChooses", Three, {Click(12, 6), Click(13, 6)}, 2, ThreeHot},
+        ChoiceCase{"ClickOnTheBarsBlanks", Three, {Click(10, 8), Click(16, 8)}, 3, ThreeHot},
+        ChoiceCase{"ClickOnTheHighlightedItemChooses", Three, {Click(14, 4)}, 1, ThreeHot},
+        ChoiceCase{"ClicksElsewhereDoNothing", Three,
+                   {Click(9, 6), Click(16, 6), Click(12, 5), Click(1, 1), keys::Enter}, 1, ThreeHot},
+        ChoiceCase{"ClickBackAfterDown", Three, {keys::Down, Click(11, 4), keys::Enter}, 1, ThreeHot},
+        ChoiceCase{"ClickLeavesTheLastKeysCode", Three, {keys::Down, Click(11, 4), CtrlA, keys::Enter},
+                   2, ThreeHot},
+        ChoiceCase{"WheelTowardTheUserIsDown", Three, {Wheel(1), keys::Enter}, 2, ThreeHot},
+        ChoiceCase{"WheelAwayIsUpAndWraps", Three, {Wheel(-1), keys::Enter}, 3, ThreeHot},
+        ChoiceCase{"EachWheelStepMovesTheBar", Three, {Wheel(2), keys::Enter}, 3, ThreeHot},
+        ChoiceCase{"WheelIsDownForAnUntranslatedKey", Three, {Wheel(1), CtrlA, keys::Enter}, 3,
+                   ThreeHot},
+        ChoiceCase{"ClickOnAHotLetterItemAfterATypedMiss", GoHome,
+                   {keys::ForChar('x'), Click(12, 8), Click(12, 8)}, 3, GoHomeHot}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PickListTest, EscLeavesTheBarAndGivesTheDescriptionRowBack) {
@@ -320,7 +353,7 @@ TEST_F(PickListTest, LeftoverCodeDoesNotEndTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     uint8_t result = 255;
-    RunWithKeys(c.Keys, [&] {
+    RunWithKeys({c.Keys.begin(), c.Keys.end()}, [&] {
       AddItems(Plain(c.Texts), 0);
       Keyboard.KeyCode = c.Leftover;
       result = picklist::RunPickList();
@@ -408,6 +441,75 @@ TEST_F(PickListTest, HotLettersPastTheRightEdgeAreClipped) {
       EXPECT_EQ(machine.Cell(col, 6), expected) << "column " << col;
     }
   }
+}
+
+// The mouse: a right click is Esc, the description follows a click, and the
+// pointer shows at each wait without ever touching what the list draws.
+TEST_F(PickListTest, RightClickIsEsc) {
+  const std::vector<Item> items = {{"Alpha", "First"}, {"Beta", "Second"}};
+  Outcome outcome = RunList(items, {Click(12, 6), RightClick(40, 20)}, DescRow);
+  EXPECT_EQ(outcome.Result, 0);
+  EXPECT_EQ(outcome.Code, console::KeyEsc);
+  ExpectItem(machine, 2, "Beta", 2, Selected, SelectedHot);
+  EXPECT_EQ(DescriptionRow(machine), RowWithDescription(""));
+}
+
+TEST_F(PickListTest, TheDescriptionFollowsAClickAndThePointerShowsAtEachWait) {
+  const std::vector<Item> items = {{"Alpha", "First"}, {"Beta", "Second"}, {"Gamma", "Third"}};
+  // The pointer stands on the bar of the item drawn next, and then on the
+  // description row.
+  machine.InstallMouse();
+  machine.MoveMouse(12, 4);
+  Outcome outcome = RunList(items, {Click(12, 8), Wheel(-1), Click(41, DescRow), keys::Enter},
+                            DescRow, true);
+  EXPECT_EQ(outcome.Result, 2);
+  ASSERT_EQ(host->Waits.size(), 4u);
+  const std::vector<std::string> shown = {"First", "Third", "Second", "Second"};
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE("wait " + std::to_string(i + 1));
+    EXPECT_TRUE(host->Waits[i].PointerShown);
+    // The pointer's own cell shows inverted colours; the rest is the row.
+    std::vector<uint16_t> row = DescriptionRow(host->Waits[i]);
+    std::vector<uint16_t> expected = RowWithDescription(shown[i]);
+    if (i == 3) expected[40] = static_cast<uint16_t>((expected[40] & 0x77FF) ^ 0x7700);
+    EXPECT_EQ(row, expected);
+  }
+  // The pointer stands on the a of " Gamma " under the bar.
+  EXPECT_EQ(host->Waits[1].AttrAt(11, 8), SelectedHot);
+  EXPECT_EQ(host->Waits[1].AttrAt(12, 8), (Selected & 0x77) ^ 0x77);
+  EXPECT_EQ(machine.PointerCellTouches(), 0u);
+  EXPECT_FALSE(machine.MousePointerShown());
+  EXPECT_EQ(DescriptionRow(machine), RowWithDescription(""));
+}
+
+TEST_F(PickListTest, FirstRunWaitEndsAtAClickThatIsThenHandled) {
+  uint64_t start = 0;
+  uint8_t result = 0;
+  machine.InstallMouse();
+  RunWithKeys({keys::Enter}, [&] {
+    AddItems(Plain(Three), 0);
+    start = machine.Now();
+    host->OnPoll = [&, clicked = false](vpc::VirtualPc& pc, size_t) mutable {
+      if (clicked || pc.Now() != start + 1200) return;
+      pc.ClickMouse(11, 8);
+      clicked = true;
+    };
+    result = picklist::RunPickList();
+  }, true, true);
+  EXPECT_EQ(result, 3);
+  ASSERT_EQ(host->Waits.size(), 1u);
+  EXPECT_EQ(host->Waits[0].AtMs - start, 1200u);
+  EXPECT_EQ(host->Waits[0].Text(1, 1, 80), std::string(80, static_cast<char>(LightShade)));
+  // The bar is on Gamma, with the pointer on its G.
+  EXPECT_EQ(host->Waits[0].Text(10, 8, 7), " Gamma ");
+  EXPECT_EQ(host->Waits[0].AttrAt(13, 8), Selected);
+}
+
+TEST_F(PickListTest, EmptyListEndsOnARightClick) {
+  Outcome outcome = RunList({}, {Click(10, 4), Wheel(1), keys::Down, RightClick(1, 1)});
+  EXPECT_EQ(outcome.Result, 0);
+  EXPECT_EQ(outcome.Code, console::KeyEsc);
+  EXPECT_EQ(host->KeysTyped(), 4u);
 }
 
 }  // namespace

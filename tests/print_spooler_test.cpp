@@ -169,6 +169,9 @@ TEST_F(PrintSpoolerTest, AfterACommandStopsTheRestOfItsRunGetsNoNewJob) {
   std::this_thread::sleep_for(400ms);
   EXPECT_TRUE(spooler.Ready());
   EXPECT_EQ(Print(spooler, "next"), 0);
+  // The program waited on the failed run: the end says so.
+  EXPECT_EQ(Finish(spooler), std::vector<std::string>{"the print command 'head -c 1000 >> '" +
+                                                      Path("out") + "'' failed before the end of the printout"});
 }
 
 TEST_F(PrintSpoolerTest, LpPrintsRawToTheDestinationItChooses) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "console/identity.h"
 #include "console/savedscreens.h"
 #include "picklist/picklist.h"
 #include "screen/runtime.h"
@@ -101,7 +102,7 @@ TEST_F(ShellTest, ProgramDirIsTheDirectoryOfTheExecutable) {
     SCOPED_TRACE(c.programPath);
     machine.SetCommandLine(c.programPath, "");
     std::string dir;
-    Run([&] { dir = shell::Program.ProgramDir.CStr(); });
+    Run([&] { dir = console::Program.ProgramDir.CStr(); });
     EXPECT_EQ(dir, c.programDir);
   }
 }
@@ -172,8 +173,8 @@ TEST_F(ShellTest, MainShutdownPutsBackTheStartCursorShape) {
 TEST_F(ShellTest, ProgramNameAndVersionAreSetBeforeDispatch) {
   AnswerWaits({vpc::keys::Enter});
   RunProgram("go");
-  EXPECT_EQ(std::string(shell::Program.ProgramName.CStr()), "Tolkar");
-  EXPECT_EQ(std::string(shell::Program.ProgramVersion.CStr()), "1.0");
+  EXPECT_EQ(std::string(console::Program.ProgramName.CStr()), "Tolkar");
+  EXPECT_EQ(std::string(console::Program.ProgramVersion.CStr()), "1.0");
 }
 
 // What one start of the layers held on the heap, the next start gives

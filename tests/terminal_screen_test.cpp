@@ -247,4 +247,26 @@ TEST(TerminalHostPaths, DosPathsAndCommandTail) {
   EXPECT_EQ(term::CommandTailOf({"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}), "caf\x82 ??");
 }
 
+// The program directory must be one that DOS names as itself, with room
+// for "\" and a name of 12 characters (or the program's own, if longer)
+// in the program's strings of 255.
+TEST(TerminalHostPaths, ProgramDirectoriesThatDosCannotName) {
+  const std::string longest = "/" + std::string(255 - 2 - 1 - 1 - 12, 'd');  // "C:" + "\" + ... + "\" + name
+  struct Case {
+    std::string directory;
+    std::string program;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"/home/user/.config/tolkar", "tolkar", false},
+      {"/tmp/a\\b", "tolkar", true},
+      {"/tmp/ab", "tol\\kar", true},
+      {longest, "tolkar", false},
+      {longest + "d", "tolkar", true},
+      {longest, std::string(13, 't'), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!term::ProgramDirectoryProblem(c.directory, c.program).empty(), c.refused) << c.directory;
+}
+
 }  // namespace

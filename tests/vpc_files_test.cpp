@@ -1,6 +1,7 @@
 // The virtual PC's DOS services: paths on mapped drives, file handles,
 // the printer device and the injected disk faults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,66 @@ TEST_F(VpcFilesTest, HostPathFindsTheHostNames) {
   Spill(root / "c" / "util" / "Notes.txt", "capital");
   Spill(root / "c" / "util" / "notes.txt", "small");
   EXPECT_EQ(machine.HostPath("C:\\UTIL\\NOTES.TXT"), root / "c" / "util" / "notes.txt");
+}
+
+// A mapped directory is the host directory it was given: siblings whose
+// names differ only in case (of a directory on its path or of its own
+// name) never stand in for it; inside it, names are found as ever.
+TEST_F(VpcFilesTest, AMappedDirectoryIsTheOneNamed) {
+  const fs::path home = root / "c" / "menus" / "b";
+  fs::create_directories(home / "Sub");
+  Spill(home / "TOLKAR.TXT", "home");
+  Spill(home / "Sub" / "Deep.txt", "deep");
+  for (const fs::path& sibling : {root / "c" / "MENUS" / "B", root / "c" / "menus" / "B"}) {
+    fs::create_directories(sibling);
+    Spill(sibling / "TOLKAR.TXT", "sibling");
+  }
+  machine.MapDirectory("C:\\MENUS\\B", home);
+  EXPECT_EQ(ReadAll("C:\\MENUS\\B\\TOLKAR.TXT"), "home");
+  EXPECT_EQ(ReadAll("c:\\menus\\b\\sub\\deep.txt"), "deep");
+  EXPECT_EQ(machine.HostPath("C:\\MENUS\\B\\TOLKAR$$.BAT"), home / "TOLKAR$$.BAT");
+  uint16_t done = 0;
+  EXPECT_EQ(CreateAndWrite("C:\\MENUS\\B\\TOLKAR$$.BAT", "x", done), 0);
+  EXPECT_EQ(Slurp(home / "TOLKAR$$.BAT"), "x");
+  EXPECT_EQ(machine.ChangeDirectory("C:\\MENUS\\B"), 0);
+  EXPECT_EQ(machine.HostPath("TOLKAR.TXT"), home / "TOLKAR.TXT");
+  // A path that comes back into it is in it too; elsewhere names are looked up as ever.
+  EXPECT_EQ(ReadAll("C:\\MENUS\\B\\..\\B\\TOLKAR.TXT"), "home");
+  EXPECT_EQ(ReadAll("C:\\UTIL\\TOLKAR.TXT"), "menu");
+}
+
+// Only regular files are disk files: a FIFO or a device (as itself or
+// behind a link) is refused at once, and a file is never written through
+// a symbolic link, whose target stays as it was.
+TEST_F(VpcFilesTest, OnlyRegularFilesAreOpenedAndNoLinkIsWrittenThrough) {
+  const fs::path util = root / "c" / "util";
+  ASSERT_EQ(::mkfifo((util / "FIFO.TXT").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", util / "ZERO.TXT");
+  fs::create_symlink(util / "Tolkar.txt", util / "LINK.TXT");
+  fs::create_symlink(util / "NOWHERE.TXT", util / "DANGLING.TXT");
+  struct Case {
+    const char* path;
+    uint16_t readError;
+    uint16_t createError;
+  };
+  const Case cases[] = {
+      {"C:\\UTIL\\FIFO.TXT", pc::DosAccessDenied, pc::DosAccessDenied},
+      {"C:\\UTIL\\ZERO.TXT", pc::DosAccessDenied, pc::DosAccessDenied},
+      {"C:\\UTIL\\LINK.TXT", 0, pc::DosAccessDenied},
+      {"C:\\UTIL\\DANGLING.TXT", pc::DosPathNotFound, pc::DosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    uint16_t handle = 0;
+    uint16_t error = machine.OpenFile(c.path, pc::OpenForReading, handle);
+    EXPECT_EQ(error, c.readError) << c.path;
+    if (error == 0) machine.CloseFile(handle);
+    EXPECT_EQ(machine.OpenFile(c.path, pc::OpenForWriting, handle), c.createError) << c.path;
+    uint16_t done = 0;
+    EXPECT_EQ(CreateAndWrite(c.path, "written", done), c.createError) << c.path;
+  }
+  EXPECT_EQ(ReadAll("C:\\UTIL\\LINK.TXT"), "menu");
+  EXPECT_EQ(Slurp(util / "Tolkar.txt"), "menu");
+  EXPECT_FALSE(fs::exists(util / "NOWHERE.TXT"));
 }
 
 TEST_F(VpcFilesTest, HandlesCreateWriteReadAndClose) {

@@ -171,6 +171,53 @@ TEST_F(YesNoTest, EveryKey) {
   }
 }
 
+// "   Go on?" on row 16 puts the field in columns 40 to 49: Yes under 40
+// to 44, No under 46 to 49.
+TEST_F(YesNoTest, TheMouseAnswers) {
+  using testing_support::Click;
+  using testing_support::RightClick;
+  using testing_support::Wheel;
+  struct Case {
+    std::string name;
+    std::vector<testing_support::Input> inputs;
+    YesNoChoice initial;
+    YesNoChoice result;
+    console::KeyType codeAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a click on Yes", {Click(41, 16)}, No, Yes, console::KeyEnter},
+      {"a click on the bar's blank before Yes", {Click(40, 16)}, No, Yes, console::KeyEnter},
+      {"a click on No", {Click(47, 16)}, Yes, No, console::KeyEnter},
+      {"a click on the blank after No", {Click(49, 16)}, Yes, No, console::KeyEnter},
+      {"clicks beside the words do nothing",
+       {Click(45, 16), Click(50, 16), Click(39, 16), Click(41, 15), Click(41, 17), keys::Enter}, No,
+       No, console::KeyEnter},
+      {"a right click is Esc", {keys::Right, RightClick(1, 1)}, Yes, No, console::KeyNone},
+      {"the wheel does nothing", {Wheel(1), Wheel(-1), keys::Enter}, Yes, Yes, console::KeyEnter},
+      {"keys as without a mouse", {keys::Right, keys::ForChar('y')}, No, Yes, console::KeyPrintable},
+  };
+  machine.InstallMouse();
+  machine.MoveMouse(44, 16);  // on the field, where the box is drawn
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnswerWaitsWith(c.inputs);
+    YesNoChoice result = No;
+    console::KeyType codeAfter = console::KeyNone;
+    Run([&] {
+      result = console::AskYesNo("Go on?", c.initial, No, Box, Bar, 15);
+      codeAfter = Keyboard.KeyCode;
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(codeAfter, c.codeAfter);
+    EXPECT_EQ(Waits().size(), c.inputs.size());
+    for (const ScreenShot& shot : Waits()) EXPECT_TRUE(shot.PointerShown);
+    EXPECT_FALSE(machine.MousePointerShown());
+    EXPECT_EQ(machine.PointerCellTouches(), 0u);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(machine.RowText(row), std::string(80, '.'));
+    EXPECT_EQ(machine.Cell(44, 16), Pattern);
+  }
+}
+
 TEST_F(YesNoTest, TheFieldFollowsTheChoiceAndTheLastStateIsShownFor150Ms) {
   Ask({keys::Right, keys::Left, keys::Right, keys::Enter});
   ASSERT_EQ(Waits().size(), 4u);

@@ -38,6 +38,8 @@ inline void Interrupt(Registers& r) {
 inline void Video(Registers& r) { Interrupt<0x10>(r); }
 inline void Keyboard(Registers& r) { Interrupt<0x16>(r); }
 inline void Dos(Registers& r) { Interrupt<0x21>(r); }
+inline void MouseDriver(Registers& r) { Interrupt<0x33>(r); }
+inline void Multiplex(Registers& r) { Interrupt<0x2F>(r); }
 
 // A near pointer's offset in the program's segment.
 inline uint16_t Offset(const void* p) {

@@ -258,6 +258,77 @@ void DosMachine::WriteBiosWord(uint16_t offset, uint16_t value) {
   PokeWord(BiosDataSegment, offset, value);
 }
 
+// --- The mouse driver. Interrupt 33h is called only when its vector points
+// somewhere other than nowhere or a bare IRET, as on a PC without a driver.
+
+bool DosMachine::ResetMouse() {
+  constexpr uint8_t Iret = 0xCF;
+  Registers r;
+  r.ax = 0x3533;
+  Dos(r);
+  mouse_ = false;
+  wheel_ = false;
+  if ((r.es == 0 && r.bx == 0) || PeekByte(r.es, r.bx) == Iret) return false;
+  r = Registers();
+  r.ax = 0x0000;
+  MouseDriver(r);
+  mouse_ = r.ax == 0xFFFF;
+  return mouse_;
+}
+
+void DosMachine::ShowMousePointer() {
+  if (!mouse_) return;
+  Registers r;
+  r.ax = 0x0001;
+  MouseDriver(r);
+}
+
+void DosMachine::HideMousePointer() {
+  if (!mouse_) return;
+  Registers r;
+  r.ax = 0x0002;
+  MouseDriver(r);
+}
+
+uint16_t DosMachine::ReadMouse(pc::MousePoint& position, int8_t& wheelSteps) {
+  wheelSteps = 0;
+  position = {0, 0};
+  if (!mouse_) return 0;
+  Registers r;
+  r.ax = 0x0003;
+  MouseDriver(r);
+  position = {r.cx, r.dx};
+  if (wheel_) wheelSteps = static_cast<int8_t>(High(r.bx));
+  return Low(r.bx);
+}
+
+uint16_t DosMachine::MousePresses(uint16_t button, pc::MousePoint& position) {
+  position = {0, 0};
+  if (!mouse_) return 0;
+  Registers r;
+  r.ax = 0x0005;
+  r.bx = button;
+  MouseDriver(r);
+  position = {r.cx, r.dx};
+  return r.bx;
+}
+
+bool DosMachine::EnableMouseWheel() {
+  if (!mouse_) return false;
+  Registers r;
+  r.ax = 0x0011;
+  MouseDriver(r);
+  wheel_ = r.ax == 0x574D && (r.cx & 1) != 0;
+  return wheel_;
+}
+
+// Multitasking hosts give the time to others; plain DOS returns at once.
+void DosMachine::ReleaseTimeSlice() {
+  Registers r;
+  r.ax = 0x1680;
+  Multiplex(r);
+}
+
 // --- Timer and speaker.
 
 // Counts the rounds of the delay loop between two timer ticks (54.9 ms).

@@ -38,6 +38,13 @@ class DosMachine final : public pc::Machine {
                     uint16_t count) override;
   uint16_t ReadKeystroke() override;
   bool PeekKeystroke(uint16_t& keystroke) override;
+  bool ResetMouse() override;
+  void ShowMousePointer() override;
+  void HideMousePointer() override;
+  uint16_t ReadMouse(pc::MousePoint& position, int8_t& wheelSteps) override;
+  uint16_t MousePresses(uint16_t button, pc::MousePoint& position) override;
+  bool EnableMouseWheel() override;
+  void ReleaseTimeSlice() override;
   uint16_t ReadBiosWord(uint16_t offset) override;
   void WriteBiosWord(uint16_t offset, uint16_t value) override;
   void CalibrateDelay() override;
@@ -68,6 +75,8 @@ class DosMachine final : public pc::Machine {
   char tail_[128] = {};
   uint8_t tailLength_ = 0;
   uint32_t roundsPerMs_ = 0;
+  bool mouse_ = false;  // a driver answered the reset
+  bool wheel_ = false;  // and reports the wheel
 };
 
 }  // namespace dos

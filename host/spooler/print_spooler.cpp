@@ -251,6 +251,7 @@ bool PrintSpooler::Ready() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (RunFailed()) {
       lastOutput_ = Clock::now();  // the run is still going: the printer stays off line
+      waitedOnFailedRun_ = true;
     } else if (input_ >= 0) {
       // A command that does not take its input as fast as it comes is a
       // busy printer: the program waits in its printer-wait window, where
@@ -307,6 +308,10 @@ std::vector<std::string> PrintSpooler::Finish(std::chrono::milliseconds wait) {
   }
   std::vector<std::string> lines = std::move(report_);
   report_.clear();
+  // The program waited on a printer whose command had failed: no message
+  // box said so (the printer-wait window tries again until Esc).
+  if (waitedOnFailedRun_) lines.push_back(JobName() + " failed before the end of the printout");
+  waitedOnFailedRun_ = false;
   switch (offLineFor_) {
     case NoPrinter::None: break;
     case NoPrinter::NoLp:

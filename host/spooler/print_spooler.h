@@ -70,8 +70,9 @@ class PrintSpooler : public vpc::PrinterPort {
   // The program has ended its printing: the open run ends (its command's
   // input is closed), the commands get up to `wait` to end, and what the
   // user should hear of is returned, a line each: a command that ended with
-  // a failure status after it took its job, or a printer that was off line
-  // for want of a print command. Commands still running are left to finish.
+  // a failure status after it took its job, a failed run that the program
+  // went on waiting for, or a printer that was off line for want of a print
+  // command. Commands still running are left to finish.
   std::vector<std::string> Finish(std::chrono::milliseconds wait);
 
  private:
@@ -108,6 +109,7 @@ class PrintSpooler : public vpc::PrinterPort {
   pid_t job_ = -1;
   Clock::time_point lastOutput_{};
   bool runFailed_ = false;
+  bool waitedOnFailedRun_ = false;  // asked whether ready while a run failed
   struct EndedJob {
     pid_t pid;
     std::string name;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/identity.h"
 #include "host/vpc/virtual_pc.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr const char* FallbackShell = "/bin/sh";
 constexpr int CommandNotRun = 127;
 
-void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, text.c_str()); }
+void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, text.c_str()); }
 
 // Runs the lines in the user's shell, in their directory, in this
 // process's place; returns only when no shell could be started.

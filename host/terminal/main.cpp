@@ -26,6 +26,7 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/vpc/virtual_pc.h"
+#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
@@ -65,18 +66,23 @@ term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
   return {programDirectory, std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
 }
 
+// The name the program was started by, without its directory.
+std::string OwnName(const char* argv0) { return std::filesystem::path(OwnExecutable(argv0)).filename().string(); }
+
 // Drive C: is the host's root, current, with the host's working directory;
-// the program lives in its program directory.
+// the program lives in its program directory. Both directories are the
+// host's own, as named: their DOS names, in capitals, are not looked up.
 void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::filesystem::path& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   std::error_code error;
   std::filesystem::path workingDirectory = std::filesystem::current_path(error);
+  if (!error) machine.MapDirectory(PlaceOf(workingDirectory).DosDirectory, workingDirectory);
+  machine.MapDirectory(PlaceOf(programDirectory).DosDirectory, programDirectory);
   machine.SetCurrentDirectory(term::HostRootDrive,
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
   std::string programPath =
-      std::string(1, term::HostRootDrive) + ":" +
-      term::DosPathOf((programDirectory / std::filesystem::path(OwnExecutable(argv[0])).filename()).string());
+      std::string(1, term::HostRootDrive) + ":" + term::DosPathOf((programDirectory / OwnName(argv[0])).string());
   machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
@@ -85,16 +91,23 @@ int Run(int argc, char** argv) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, reason.c_str());
     return 1;
   }
-  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
-  const term::HomePreparation preparation = term::PrepareProgramHome(home);
-  if (!preparation.Problem.empty()) {
+  auto refuse = [&display](const std::string& problem) {
     display.Close();
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, preparation.Problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, problem.c_str());
     return 1;
-  }
+  };
+  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
+  if (std::string problem = term::ProgramDirectoryProblem(home.Directory.string(), OwnName(argv[0]));
+      !problem.empty())
+    return refuse(problem);
+  const term::HomePreparation preparation = term::PrepareProgramHome(home);
+  if (!preparation.Problem.empty()) return refuse(preparation.Problem);
+  term::TerminalInput input;
+  input.Open(display.Description());
+  display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
@@ -103,8 +116,6 @@ int Run(int argc, char** argv) {
   machine.PlugPrinter(&*printer);
   const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
-  term::TerminalInput input;
-  input.Open(display.Description());
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
 #ifdef TOLKAR_FAULT_INJECTION
@@ -135,7 +146,7 @@ int Run(int argc, char** argv) {
   // The print run ends with the program, before a shell may take its place;
   // its command finishes by itself, and is told of if it fails at once.
   for (const std::string& line : printer->Finish(PrintCommandEndWait))
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, line.c_str());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, line.c_str());
   printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
@@ -155,9 +166,9 @@ int main(int argc, char** argv) {
     UseUtf8Locale();
     return Run(argc, argv);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", shell::LowerCaseName, failure.what());
+    std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {
-    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", shell::LowerCaseName);
+    std::fprintf(stderr, "%s: stopped by an unexpected failure\n", console::LowerCaseName);
   }
   return 1;
 }

@@ -9,10 +9,12 @@
 #include <exception>
 #include <vector>
 
+#include "host/terminal/logic/signal_characters.h"
+#include "host/terminal/logic/too_small_message.h"
+#include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 #include "host/vpc/virtual_pc.h"
-#include "shell/program.h"
 
 namespace term {
 namespace {
@@ -101,18 +103,20 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
   return Loaded::Ready;
 }
 
-// The keyboard raw (every byte as it comes, the interrupt and stop
-// characters among them), nothing echoed, and no changes to what is read
-// or written: carriage returns stay carriage returns.
-bool TakeModes(int fd) {
-  termios modes{};
-  if (tcgetattr(fd, &modes) != 0) return false;
+// The keyboard raw (every byte as it comes, but the interrupt and suspend
+// characters, which stay signals), nothing echoed, and no changes to what
+// is read or written: carriage returns stay carriage returns. `shell`: the
+// modes found.
+bool TakeModes(int fd, termios& shell) {
+  if (tcgetattr(fd, &shell) != 0) return false;
+  termios modes = shell;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
   modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
+  modes = WithSignalCharacters(modes, shell);
   return tcsetattr(fd, TCSADRAIN, &modes) == 0;
 }
 
@@ -146,10 +150,16 @@ bool TerminalDisplay::Open(std::string& reason) {
 
   signals::NoteInheritedSignals();
   signals::SaveModes(STDIN_FILENO);
-  if (!TakeModes(STDIN_FILENO)) {
+  // From the moment the interrupt character works, its signal puts the
+  // modes back.
+  signals::Arm();
+  termios shellModes{};
+  if (!TakeModes(STDIN_FILENO, shellModes)) {
+    signals::Disarm();
     reason = name + " cannot be opened";
     return false;
   }
+  interruptCharacter_ = InterruptCharacterName(shellModes);
   signals::SaveProgramModes(STDIN_FILENO);
   open_ = true;
   holdsModes = true;
@@ -157,7 +167,6 @@ bool TerminalDisplay::Open(std::string& reason) {
   ColourReport colours = ReportColours(description_, std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
   choice_ = ChooseDisplay(colours);
   codes_ = std::make_unique<TerminfoCodes>(description_, colours.DirectColour);
-  signals::Arm();
   const PainterSettings settings = PainterSettingsFor(description_);
   painter_.SetBottomRightScrolls(settings.BottomRightScrolls);
   painter_.SetWrapsToNextRow(settings.WrapsToNextRow);
@@ -234,12 +243,21 @@ void TerminalDisplay::Bell() {
 void TerminalDisplay::ShowTooSmall(std::string& out) {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
-  std::string message = std::string(shell::DisplayName) + " needs a terminal of at least " +
-                        std::to_string(ScreenColumns) + " x " + std::to_string(rows_) +
-                        " characters; this one has " + std::to_string(columns_) + " x " + std::to_string(lines_) + ".";
-  std::vector<std::string> lines = WrapAtBlanks(message, columns_);
-  if (static_cast<int>(lines.size()) > lines_) lines.resize(static_cast<size_t>(std::max(lines_, 0)));
-  out += painter_.PaintMessage(lines, *codes_);
+  out += painter_.PaintMessage(TooSmallMessage(painter_.Place(), interruptCharacter_), *codes_);
+}
+
+void TerminalDisplay::WaitForRoom(TerminalInput& input) {
+  if (!open_) return;
+  while (!PlaceScreen(columns_, lines_, ShortScreenRows).Fits()) {
+    std::string out = entered_ ? std::string() : Enter();
+    ShowTooSmall(out);
+    if (!out.empty()) WriteOut(out);
+    const TerminalInput::Result read = input.Read(-1);
+    if (read.Resized) Resized();
+    if (read.RepaintAsked) tooSmallShown_ = false;
+  }
+  rows_ = ScreenRowsFor(lines_);
+  Resized();
 }
 
 void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {

@@ -19,6 +19,8 @@ class VirtualPc;
 
 namespace term {
 
+class TerminalInput;
+
 class TerminalDisplay {
  public:
   TerminalDisplay() = default;
@@ -38,7 +40,7 @@ class TerminalDisplay {
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
   // The rows of the virtual PC's screen, by the terminal's size at the
-  // start (kept for the run).
+  // start (kept for the run): 25 where it has as many lines, else 24.
   int MachineTextRows() const { return rows_; }
   // Where the screen stands on the terminal now.
   const ScreenPlace& Place() const { return painter_.Place(); }
@@ -49,6 +51,10 @@ class TerminalDisplay {
   StyleRules RulesFor(const vpc::VirtualPc& machine) const;
   const TerminalCodes& Codes() const { return *codes_; }
 
+  // Before the machine starts: while the terminal is too small for the
+  // smallest screen, the message stands there (keys typed meanwhile are
+  // dropped); the screen's rows are chosen by the size it then has.
+  void WaitForRoom(TerminalInput& input);
   // Brings the terminal up to date with the virtual screen.
   void Draw(const vpc::VirtualPc& machine);
   // Draws the whole terminal afresh (what it showed may have been spoiled).
@@ -77,6 +83,8 @@ class TerminalDisplay {
   ScreenPainter painter_;
   int columns_ = ScreenColumns, lines_ = ScreenRows;
   bool tooSmallShown_ = false;
+  // How the user types the interrupt character ("Ctrl-C"), if it works.
+  std::string interruptCharacter_;
 };
 
 }  // namespace term

@@ -140,15 +140,21 @@ Resolved Resolve(const VirtualPc::State& state, const std::string& text) {
   return result;
 }
 
+// Whether the host entry is there (a symbolic link counts, wherever it leads).
+bool EntryExists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
 // The entry of a host directory that a DOS name stands for: the exact name
 // when there is one, else the name in small letters (the usual spelling,
 // found without reading the directory), else the first that matches
 // without regard to case.
 std::optional<fs::path> FindEntry(const fs::path& directory, const std::string& name) {
   std::error_code error;
-  if (fs::exists(directory / name, error)) return directory / name;
+  if (EntryExists(directory / name)) return directory / name;
   const std::string small = LowerCase(name);
-  if (small != name && fs::exists(directory / small, error)) return directory / small;
+  if (small != name && EntryExists(directory / small)) return directory / small;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
     if (SameIgnoringCase(it->path().filename().string(), name)) return it->path();
   return std::nullopt;
@@ -159,6 +165,27 @@ bool IsDirectory(const fs::path& path) {
   return fs::is_directory(path, error);
 }
 
+// Where a walk down a path starts: the host directory of the longest
+// mapped directory that holds the path (its drive's root at least), and
+// how many of the path's components that directory stands for.
+struct WalkStart {
+  fs::path directory;
+  size_t components = 0;
+};
+
+WalkStart StartOf(const VirtualPc::State& state, const DosPath& path) {
+  WalkStart start{*state.drives[path.drive], 0};
+  for (const MappedDirectory& mapped : state.mappedDirectories) {
+    const std::vector<std::string>& names = mapped.components;
+    if (mapped.drive != path.drive || names.size() > path.components.size() ||
+        names.size() < start.components)
+      continue;
+    if (std::equal(names.begin(), names.end(), path.components.begin(), SameIgnoringCase))
+      start = {mapped.host, names.size()};
+  }
+  return start;
+}
+
 struct HostLookup {
   uint16_t error = 0;
   fs::path path;        // the host entry, or where a new file of that name goes
@@ -167,8 +194,9 @@ struct HostLookup {
 
 // Walks the directories of a path; the last component may be missing.
 HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
-  HostLookup result{0, *state.drives[path.drive], true};
-  for (size_t i = 0; i < path.components.size(); ++i) {
+  const WalkStart start = StartOf(state, path);
+  HostLookup result{0, start.directory, true};
+  for (size_t i = start.components; i < path.components.size(); ++i) {
     const std::string& name = path.components[i];
     bool last = i + 1 == path.components.size();
     std::optional<fs::path> entry = FindEntry(result.path, name);
@@ -188,6 +216,15 @@ HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
 bool WriteProtected(const fs::path& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
+
+// Only regular files are disk files: a FIFO or a device would keep the
+// program waiting in open or read for good, or give it no end. A file is
+// written in its own place only, never through a symbolic link.
+bool DiskFile(const fs::path& path, bool writing) {
+  struct stat info;
+  int found = writing ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
+  return found != 0 || S_ISREG(info.st_mode);  // a missing one: open says why
 }
 
 uint16_t ErrorOfErrno(int error) {
@@ -252,6 +289,7 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   if (!found.exists && !create) return pc::DosFileNotFound;
   if (found.exists && IsDirectory(found.path)) return pc::DosAccessDenied;
   bool writing = access != pc::OpenForReading;
+  if (found.exists && !DiskFile(found.path, writing)) return pc::DosAccessDenied;
   if (found.exists && writing && WriteProtected(found.path)) return pc::DosAccessDenied;
   if (!HandleFree(state)) return DosTooManyOpenFiles;  // before a create truncates anything
 
@@ -259,8 +297,16 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
               : access == pc::OpenForWriting ? O_WRONLY
                                              : O_RDWR;
   if (create) flags |= O_CREAT | O_TRUNC;
-  int fd = ::open(found.path.c_str(), flags | O_CLOEXEC, 0666);
+  if (writing) flags |= O_NOFOLLOW;
+  // Not kept waiting by a FIFO put in the file's place since the look above.
+  int fd = ::open(found.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return ErrorOfErrno(errno);
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return pc::DosAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_shared<DosFile>();
   file->kind = DosFile::Kind::Disk;
   file->fd = fd;
@@ -291,6 +337,12 @@ void VirtualPc::MapDrive(char letter, const fs::path& hostDirectory) {
   state_->currentDir[*drive].clear();
 }
 
+void VirtualPc::MapDirectory(const std::string& dosDirectory, const fs::path& hostDirectory) {
+  Resolved resolved = Resolve(*state_, dosDirectory);
+  if (resolved.error) return;
+  state_->mappedDirectories.push_back({resolved.path.drive, resolved.path.components, hostDirectory});
+}
+
 void VirtualPc::SetCurrentDrive(char letter) {
   if (std::optional<uint8_t> drive = DriveIndex(letter)) state_->currentDrive = *drive;
 }
@@ -310,9 +362,12 @@ char VirtualPc::CurrentDriveLetter() const { return static_cast<char>('A' + stat
 std::optional<fs::path> VirtualPc::HostPath(const std::string& dosPath) const {
   Resolved resolved = Resolve(*state_, dosPath);
   if (resolved.error == pc::DosInvalidDrive) return std::nullopt;
-  fs::path path = *state_->drives[resolved.path.drive];
-  for (const std::string& name : resolved.path.components)
+  const WalkStart start = StartOf(*state_, resolved.path);
+  fs::path path = start.directory;
+  for (size_t i = start.components; i < resolved.path.components.size(); ++i) {
+    const std::string& name = resolved.path.components[i];
     path = FindEntry(path, name).value_or(path / name);
+  }
   return path;
 }
 

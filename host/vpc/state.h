@@ -81,6 +81,14 @@ void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, 
                  size_t count);
 void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 
+// A DOS directory that stands for one host directory, exactly: the names
+// of its path are not looked up.
+struct MappedDirectory {
+  uint8_t drive = 0;
+  std::vector<std::string> components;  // from the root, as given
+  std::filesystem::path host;
+};
+
 struct VirtualPc::State {
   State(Display d, int textRows);
 
@@ -101,6 +109,25 @@ struct VirtualPc::State {
   // BIOS data area (segment 0040h).
   std::array<uint8_t, BiosDataSize> bda{};
 
+  // The mouse driver.
+  struct MouseDriver {
+    bool installed = false;
+    bool wheel = false;        // the mouse has one
+    bool wheelOn = false;      // the program asked for its steps
+    bool drawsPointer = true;  // the pointer shows in video memory
+    int hides = 1;             // shown at 0
+    uint16_t x = 0, y = 0;     // driver units
+    uint16_t buttons = 0;      // held down
+    uint16_t presses[2] = {};
+    pc::MousePoint lastPress[2] = {};
+    int wheelSteps = 0;
+    bool drawn = false;  // the pointer is in video memory
+    int drawnAt = 0;     // at this cell
+    uint16_t under = 0;  // the cell it covers
+  } mouse;
+  uint64_t timeSlices = 0;
+  uint64_t pointerCellTouches = 0;
+
   // Keyboard sources outside the ring.
   std::multimap<uint64_t, uint16_t> scheduled;  // by virtual time
   std::vector<uint16_t> queued;                 // typed on demand, in order
@@ -118,6 +145,7 @@ struct VirtualPc::State {
   std::array<std::optional<std::filesystem::path>, 26> drives;
   std::array<std::string, 26> currentDir;
   uint8_t currentDrive = 2;  // C:
+  std::vector<MappedDirectory> mappedDirectories;
 
   // Handles: index = DOS handle; null = free.
   std::vector<std::shared_ptr<DosFile>> handles;

@@ -160,6 +160,7 @@ uint64_t VirtualPc::ScreenGeneration() const { return state_->generation; }
 // --- Video services.
 
 uint16_t VirtualPc::ReadCell(uint16_t index) {
+  NoteVideoAccess(index, 1);
   return index < state_->screenCells ? state_->cells[index] : 0;
 }
 
@@ -168,6 +169,7 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
     ++state_->strayCellWrites;
     return;
   }
+  NoteVideoAccess(index, 1);
   state_->cells[index] = cell;
   ++state_->generation;
 }
@@ -198,6 +200,7 @@ void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIn
   auto found = state_->cellBlocks.find(block);
   if (found == state_->cellBlocks.end()) return;
   std::vector<uint16_t>& cells = found->second;
+  NoteVideoAccess(screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
     cells[blockIndex + i] = screenIndex + i < state_->screenCells ? state_->cells[screenIndex + i] : 0;
 }
@@ -208,6 +211,7 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   if (found == state_->cellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
   if (screenIndex + count > state_->screenCells) ++state_->strayCellWrites;
+  NoteVideoAccess(screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < state_->screenCells;
        ++i)
     state_->cells[screenIndex + i] = cells[blockIndex + i];

@@ -52,6 +52,10 @@ class Host {
   virtual void PassTime(VirtualPc& pc, uint16_t milliseconds) = 0;
   // The program looks for a keystroke without waiting.
   virtual void Poll(VirtualPc& pc) = 0;
+  // The program, with a mouse, has nothing to do until a keystroke or a
+  // mouse action comes: deliver at least one (or throw). A keystroke by
+  // default.
+  virtual void WaitForInput(VirtualPc& pc) { WaitForKeystroke(pc); }
   // The speaker, silent until now, sounds (a change of pitch while it
   // sounds is the same sound).
   virtual void SoundStarted(VirtualPc& pc) { (void)pc; }
@@ -138,6 +142,33 @@ class VirtualPc : public pc::Machine {
   size_t PendingScheduledKeys() const;
   size_t PendingQueuedKeys() const;  // QueueKeystrokes keys not yet in the ring
 
+  // --- The mouse: none at power-on, or a driver with a two-button mouse,
+  // in text cells (1-based) here and in the driver's units (8 to a cell on
+  // the 80-column screen) for the program.
+  // wheel: the driver reports a wheel. drawsPointer: its pointer shows in
+  // video memory as a DOS driver's text pointer does (the cell under it
+  // kept, its attribute's colours inverted, the cell put back when it
+  // hides or moves); a terminal front end shows its own pointer instead.
+  void InstallMouse(bool wheel = true, bool drawsPointer = true);
+  void RemoveMouse();
+  bool MouseInstalled() const;
+  void MoveMouse(int col, int row);  // clamped to the screen
+  void PressMouseButton(uint16_t button);  // pc::MouseLeftButton or pc::MouseRightButton
+  void ReleaseMouseButton(uint16_t button);
+  // Moves there, presses and releases.
+  void ClickMouse(int col, int row, uint16_t button = pc::MouseLeftButton);
+  // Toward the user positive; lost unless the program turned the wheel on.
+  void TurnMouseWheel(int steps);
+  int MouseColumn() const;
+  int MouseRow() const;
+  bool MousePointerShown() const;
+  // Reads and writes of video memory by the program at the cell where the
+  // pointer shows: a copy that holds the pointer, or a write that its
+  // hiding undoes. The program hides the pointer first, so always 0.
+  uint64_t PointerCellTouches() const;
+  // How often the program said it waits for input (ReleaseTimeSlice).
+  uint64_t TimeSlicesReleased() const;
+
   // --- The clock: virtual milliseconds since power-on.
   uint64_t Now() const;
   void AdvanceClock(uint64_t milliseconds);  // feeds scheduled keys that fall due
@@ -152,6 +183,11 @@ class VirtualPc : public pc::Machine {
 
   // --- Drives, directories, command line.
   void MapDrive(char letter, const std::filesystem::path& hostDirectory);
+  // The DOS directory ("C:\UTIL\MENUS", on a mapped drive) is this host
+  // directory, exactly as named: the names of its path are not looked up
+  // without regard to case, so a host directory whose name differs only in
+  // case never stands in for it. Paths inside it are looked up from there.
+  void MapDirectory(const std::string& dosDirectory, const std::filesystem::path& hostDirectory);
   void SetCurrentDrive(char letter);
   void SetCurrentDirectory(char letter, const std::string& dosDirectory);  // "\UTIL" or "\"
   std::string CurrentDirectoryOf(char letter) const;  // "\UTIL"
@@ -237,6 +273,13 @@ class VirtualPc : public pc::Machine {
                     uint16_t count) override;
   uint16_t ReadKeystroke() override;
   bool PeekKeystroke(uint16_t& keystroke) override;
+  bool ResetMouse() override;
+  void ShowMousePointer() override;
+  void HideMousePointer() override;
+  uint16_t ReadMouse(pc::MousePoint& position, int8_t& wheelSteps) override;
+  uint16_t MousePresses(uint16_t button, pc::MousePoint& position) override;
+  bool EnableMouseWheel() override;
+  void ReleaseTimeSlice() override;
   uint16_t ReadBiosWord(uint16_t offset) override;
   void WriteBiosWord(uint16_t offset, uint16_t value) override;
   void CalibrateDelay() override;
@@ -267,6 +310,8 @@ class VirtualPc : public pc::Machine {
   void FeedDueKeys();
   // Moves waiting QueueKeystrokes keystrokes into the ring, at most `count`.
   void FeedQueuedKeys(size_t count);
+  // The program reads or writes `count` cells of video memory from `first` on.
+  void NoteVideoAccess(size_t first, size_t count);
 
  public:
   // The machine's state; defined in host/vpc/state.h for the files that

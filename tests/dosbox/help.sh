@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # TOLKAR.COM in DOSBox started without a parameter: the question whether to
-# print the manual, answered No, then Yes with a manual to print; the help
-# screen follows and stays after the program; cell by cell as on the
-# virtual PC.
+# print the manual, answered No, then Yes with a manual to print, then Yes
+# with a printer that refuses it (the printer error box); the help screen
+# follows and stays after the program; cell by cell as on the virtual PC.
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -25,5 +25,16 @@ dos_run "?" $yes || exit 1
 replay_compare --end "?" $yes || status=1
 expect_exit_code_0 || status=1
 check_help 2
-[ $status -eq 0 ] && echo "help path in DOSBox: the question, the printing and the help screen as on the virtual PC"
+# A printer that says ready and refuses the first line: the printer error
+# box waits for a key, and the help screen follows.
+dos_refusing_printer=1
+dos_run "?" $yes 2D78 || exit 1
+replay_compare --end "?" $yes 2D78 || status=1
+expect_exit_code_0 || status=1
+record_row 2 11 | grep -qF 'Printing stopped: the printer reported an error' \
+  || { echo "no printer error box: $(record_row 2 11)"; status=1; }
+check_help 3
+[ -s "$drive/REFUSE.TXT" ] && { echo "the read-only printer file was written"; status=1; }
+dos_refusing_printer=
+[ $status -eq 0 ] && echo "help path in DOSBox: the question, the printing, a refused printout and the help screen as on the virtual PC"
 exit $status

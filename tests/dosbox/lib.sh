@@ -16,7 +16,7 @@ drive=$dos_scratch/c     # drive C: in DOSBox
 before=$dos_scratch/before  # drive C: as it was before the run, for the virtual PC
 records=$drive/SCREENS.BIN
 mkdir -p "$drive" "$dos_scratch/home"
-cp "$dos_build/TOLKAR.COM" "$dos_build/KEYFEED.COM" "$dos_build/PROBE.COM" "$drive/"
+cp "$dos_build/TOLKAR.COM" "$dos_build/KEYFEED.COM" "$dos_build/PROBE.COM" "$dos_build/PRNFILE.COM" "$drive/"
 dos_limit=${DOSBOX_TIME_LIMIT:-60}
 dos_machine=svga_s3
 dos_program='C:\TOLKAR'  # as the program is started
@@ -83,13 +83,21 @@ dos_keys() { printf '%s\r\n' "$@" > "$drive/KEYS.TXT"; }
 # With dos_banner=BANNER, the first key ends a menu's banner at once, so
 # that the run does not sit through its five seconds; the first record is
 # then the banner (replay_compare passes --banner).
+# With dos_refusing_printer=1, PRNFILE first makes a read-only file the
+# standard printer: it says ready and refuses every write (replay_compare
+# passes --refusing-printer).
 dos_eat=
 dos_banner=
+dos_refusing_printer=
 dos_run() {
-  local tail=$1
+  local tail=$1 printer=()
   shift
   dos_keys "$@"
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat $dos_banner" \
+  if [ -n "$dos_refusing_printer" ]; then
+    : >"$drive/REFUSE.TXT"
+    printer=("PRNFILE C:\\REFUSE.TXT")
+  fi
+  dos_run_lines "echo Before the program started." "${printer[@]}" "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat $dos_banner" \
     "$dos_program $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" \
     "PROBE C:\\SCREENS.BIN" exit
 }
@@ -115,6 +123,7 @@ replay_compare() {
   [ "$dos_machine" = hercules ] && options+=(--mono)
   [ -n "$dos_eat" ] && options+=(--eat)
   [ -n "$dos_banner" ] && options+=(--banner)
+  [ -n "$dos_refusing_printer" ] && options+=(--refusing-printer)
   if [ "${1:-}" = --end ]; then options+=(--end); shift; fi
   "$replay" "${options[@]}" --program "$dos_program.COM" "$records" "$before" "$@"
 }

@@ -1,7 +1,7 @@
 // tolkar_replay: runs the program on the virtual PC as a DOSBox run ran it
 // on the real DOS machine, and compares the two cell by cell.
 //
-//   tolkar_replay [--mono] [--end] [--eat] [--banner] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
+//   tolkar_replay [--mono] [--end] [--eat] [--banner] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
 //
 // RECORDS is the file of state records (tests/dosbox/record_layout.h) that
 // the DOSBox run wrote: the machine before the program (KEYFEED.COM), one at
@@ -16,8 +16,10 @@
 // KEYFEED did. With --eat it refuses every cell block from the first wait
 // on, as DOS does once KEYFEED EAT has taken its memory. With --banner the
 // program's first look at an empty keyboard ring without waiting (a menu's
-// banner) is answered as a wait, as KEYFEED BANNER does. Exit code 0 when
-// every record matches, 1 otherwise (the differences on standard output),
+// banner) is answered as a wait, as KEYFEED BANNER does. With
+// --refusing-printer the printer says ready and fails every write, as the
+// read-only file that PRNFILE makes the standard printer does. Exit code 0
+// when every record matches, 1 otherwise (the differences on standard output),
 // 2 for a usage error.
 //
 // Single records:
@@ -234,7 +236,7 @@ int AskRecords(const std::vector<std::string>& args) {
 }
 
 int Usage() {
-  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
+  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
                "       tolkar_replay --show|--waiting RECORDS K\n"
                "       tolkar_replay --dac RECORDS K REG\n"
                "       tolkar_replay --same RECORDS K L\n";
@@ -250,7 +252,7 @@ int main(int argc, char** argv) {
     int result = AskRecords(args);
     return result == 2 ? Usage() : result;
   }
-  bool mono = false, end = false, eat = false, banner = false;
+  bool mono = false, end = false, eat = false, banner = false, refusingPrinter = false;
   std::string program = "C:\\TOLKAR.COM";
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
     if (args.front() == "--mono") {
@@ -261,6 +263,8 @@ int main(int argc, char** argv) {
       eat = true;
     } else if (args.front() == "--banner") {
       banner = true;
+    } else if (args.front() == "--refusing-printer") {
+      refusingPrinter = true;
     } else if (args.front() == "--program" && args.size() > 1) {
       args.erase(args.begin());
       program = args.front();
@@ -284,6 +288,7 @@ int main(int argc, char** argv) {
   machine.SetCurrentDrive('C');
   machine.SetCurrentDirectory('C', "\\");
   machine.SetCommandLine(program, args[2]);
+  if (refusingPrinter) machine.SetPrinterState(vpc::PrinterState::FaultsWhileReady);
   StartFrom(machine, dos.front());
   ReplayHost host(keys, eat, banner);
   machine.SetHost(&host);

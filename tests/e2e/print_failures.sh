@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Printing that fails, in a real terminal (tmux): a print command that
 # stops reading shows the printer error box, and the help screen follows
-# the key; one that takes everything and then fails is named on the
-# terminal after the program; one that never ends does not hold the
+# the key; one that fails while the wait window waits for it, and one that
+# takes everything and then fails, are named on the terminal after the
+# program; one that never ends does not hold the
 # program's end, and cannot write on the terminal.
 set -u
 tolkar=${1:?usage: print_failures.sh path/to/tolkar}
@@ -29,6 +30,19 @@ keys x
 wait_for 'exit=0'
 screen | grep -qF 'To start Tolkar, type:' || fail "no help screen after the failed printing"
 screen | grep -qF 'Printing stopped' && fail "the printer error box is still on the terminal"
+
+# A command that fails while the program waits for it (a full pipe): the
+# printer-wait window stays until Esc, and the end names the command.
+keys "clear; TOLKAR_PRINT_COMMAND='sleep 1; exit 1' '$tolkar'; echo exit=\$?" Enter
+wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
+keys y
+wait_for '(Waiting for printer)'
+sleep 2
+screen | grep -qF '(Waiting for printer)' || fail "the wait window went while the command had failed"
+keys Escape
+wait_for 'exit=0'
+screen | grep -qF "tolkar: the print command 'sleep 1; exit 1' failed before the end of the printout" \
+  || fail "the failed command was not told: $(screen)"
 
 # A failure status after the whole job: one line on the terminal at the end.
 keys "clear; TOLKAR_PRINT_COMMAND='cat > /dev/null; exit 3' '$tolkar'; echo exit=\$?" Enter

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "console/identity.h"
 #include "host/terminal/logic/host_paths.h"
 #include "menus/menufile.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -52,7 +52,7 @@ HomeEnvironment HomeEnvironmentOfProcess() {
 }
 
 std::optional<fs::path> InstalledSamplesOf(const fs::path& executable) {
-  fs::path samples = (executable.parent_path() / ".." / "share" / shell::LowerCaseName).lexically_normal();
+  fs::path samples = (executable.parent_path() / ".." / "share" / console::LowerCaseName).lexically_normal();
   std::error_code error;
   if (!fs::is_regular_file(samples / menus::TopMenuFile, error)) return std::nullopt;
   return samples;
@@ -66,7 +66,7 @@ ProgramHome ChooseProgramHome(const fs::path& executable, const HomeEnvironment&
       config = *environment.XdgConfigHome;
     else if (environment.Home)
       config = fs::path(*environment.Home) / ".config";
-    fs::path directory = config.empty() ? fs::path() : (config / shell::LowerCaseName).lexically_normal();
+    fs::path directory = config.empty() ? fs::path() : (config / console::LowerCaseName).lexically_normal();
     return {ProgramHome::Kind::UserConfig, directory, *samples};
   }
   return {ProgramHome::Kind::ExecutableDir, executable.parent_path(), {}};
@@ -109,7 +109,7 @@ std::string PlacedFilesNote(const ProgramHome& home, const HomePreparation& prep
   if (preparation.Placed.empty()) return "";
   std::string names;
   for (const std::string& name : preparation.Placed) names += (names.empty() ? "" : ", ") + name;
-  return std::string(shell::LowerCaseName) + ": your menu files are in " + home.Directory.string() +
+  return std::string(console::LowerCaseName) + ": your menu files are in " + home.Directory.string() +
          " (copies of the samples: " + names + ")";
 }
 

@@ -1,7 +1,7 @@
 #include "host/terminal/logic/terminal_description.h"
 
+#include "console/identity.h"
 #include "host/terminal/logic/screen_image.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -78,7 +78,7 @@ const std::vector<KeyCapability>& KeyCapabilities() {
 }
 
 std::string RefusalOf(const TerminalDescription& description, const std::string& name) {
-  const std::string program(shell::DisplayName);
+  const std::string program(console::DisplayName);
   if (description.Flag(HardCopy)) return name + " prints on paper; " + program + " needs a full-screen terminal";
   if (!description.Has(CursorAddress)) return name + " cannot place the cursor; " + program + " needs a full-screen terminal";
   std::string missing;

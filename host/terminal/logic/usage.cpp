@@ -1,7 +1,7 @@
 #include "host/terminal/logic/usage.h"
 
+#include "console/identity.h"
 #include "host/terminal/logic/command_interpreter.h"
-#include "shell/program.h"
 
 namespace term {
 
@@ -39,6 +39,13 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
          "$XDG_CONFIG_HOME/tolkar (~/.config/tolkar), made on first use with copies\n"
          "of the sample menus and the manual; else the directory of the executable.\n"
          "\n"
+         "Terminal: at 80 x 25 the screen is the whole terminal; at 80 x 24 it has\n"
+         "24 rows, the footer on the last; on a larger terminal it stands centred.\n"
+         "A smaller one shows a message until the window grows. The rows are chosen\n"
+         "at the start and kept. The interrupt and suspend characters (stty intr,\n"
+         "stty susp: Ctrl-C, Ctrl-Z) end and stop the program as in any other;\n"
+         "Ctrl-L draws the screen afresh; every other key goes to the menus.\n"
+         "\n"
          "Environment:\n"
          "  TOLKAR_DIR            the program directory\n"
          "  TOLKAR_PRINT_COMMAND  a command (run by /bin/sh) that gets what is printed on\n"
@@ -57,7 +64,7 @@ std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& argume
                                           const std::filesystem::path& executable,
                                           const HomeEnvironment& environment) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments[0] == "--version") return std::string(shell::DisplayName) + " " + shell::VersionText + "\n";
+  if (arguments[0] == "--version") return std::string(console::DisplayName) + " " + console::VersionText + "\n";
   if (arguments[0] == "--help") return UsageText(executable, environment);
   return std::nullopt;
 }

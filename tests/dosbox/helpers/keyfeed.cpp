@@ -14,27 +14,48 @@
 // KEYFEED.COM RECORDS KEYS BANNER (EAT may come as well): the first time
 // the program looks at an empty buffer without waiting (a menu's banner,
 // which a key ends at once), the next keystroke goes in, as at a wait.
+//
+// The mouse: without MOUSE, KEYFEED hides the mouse driver (its reset
+// says that none is there). KEYFEED.COM RECORDS KEYS MOUSE (the others may
+// come as well) leaves DOSBox's driver to the program, pointer and all, and
+// KEYS may hold clicks beside the keystrokes: Lcol,row and Rcol,row (a
+// left or right click on that cell, 1-based, in decimal). A program with a
+// mouse waits by releasing its time slice: there the next keystroke goes
+// into the buffer, or the driver's pointer moves to the click's cell and
+// the press is what the driver reports next for that button.
 #include "host/dos/bios.h"
 #include "tests/dosbox/helpers/state_record.h"
 
 // keyboard_hook.S
 extern "C" void KeyboardHook();
+extern "C" void MultiplexHook();
+extern "C" void MouseHook();
 extern "C" uint8_t KeyFunction;      // AH of the call: 00h/10h wait, 01h/11h look
 extern "C" uint16_t OldKeyboard[2];  // offset, segment
+extern "C" uint16_t OldMultiplex[2];
+extern "C" uint16_t OldMouse[2];
 extern "C" uint16_t InDos[2];        // offset, segment of DOS's busy flag
+extern "C" uint8_t MouseScripted;
+extern "C" uint16_t ScriptedPresses[2];  // left, right: presses not yet reported
+extern "C" uint16_t ScriptedPressX[2];   // where the last one was, in the driver's units
+extern "C" uint16_t ScriptedPressY[2];
 extern "C" char __bss_end[];
 
 namespace {
 
 constexpr uint8_t MaxScript = 200;
 
+enum Kind : uint8_t { Keystroke, LeftClick, RightClick };
+
 struct Script {
   char path[80];
-  uint16_t keys[MaxScript];
+  uint16_t keys[MaxScript];  // a keystroke, or a click's cell: column low, row high
+  Kind kinds[MaxScript];
   uint8_t count;
   uint8_t next;
   bool eat;
   bool banner;
+  bool mouse;
   bool looked;  // the one look that BANNER answers has come
 };
 constinit Script script{};
@@ -49,6 +70,27 @@ char keyText[1024];
 }
 
 bool IsSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+// A decimal number from 1 to 99 ended by `end`; the text after it.
+const char* ParseCell(const char* text, char end, uint8_t& value) {
+  value = 0;
+  uint8_t digits = 0;
+  for (; *text >= '0' && *text <= '9' && digits < 2; ++text, ++digits)
+    value = static_cast<uint8_t>(value * 10 + (*text - '0'));
+  return digits > 0 && value > 0 && *text == end ? text + 1 : nullptr;
+}
+
+// Lcol,row or Rcol,row.
+bool ParseClick(const char* word) {
+  Kind kind = word[0] == 'L' ? LeftClick : word[0] == 'R' ? RightClick : Keystroke;
+  if (kind == Keystroke) return false;
+  uint8_t col = 0, row = 0;
+  const char* rest = ParseCell(word + 1, ',', col);
+  if (rest == nullptr || ParseCell(rest, '\0', row) == nullptr) return false;
+  script.kinds[script.count] = kind;
+  script.keys[script.count] = static_cast<uint16_t>(row << 8 | col);
+  return true;
+}
 
 // The keystrokes from the file: false when it cannot be read or holds
 // anything but at most MaxScript hexadecimal words.
@@ -77,8 +119,9 @@ bool ReadKeys(const char* path) {
     const char* word = keyText + at;
     while (at < length && !IsSeparator(keyText[at])) ++at;
     keyText[at] = '\0';  // the buffer has room for one more
-    if (script.count == MaxScript || !helper::ParseHexWord(word, script.keys[script.count]))
-      return false;
+    if (script.count == MaxScript) return false;
+    script.kinds[script.count] = Keystroke;
+    if (!ParseClick(word) && !helper::ParseHexWord(word, script.keys[script.count])) return false;
     ++script.count;
   }
   return true;
@@ -109,12 +152,14 @@ bool SameWord(const char* a, const char* b) {
 
 bool ReadScript() {
   helper::CommandWords words;
-  if (words.count < 2 || words.count > 4) return false;
+  if (words.count < 2 || words.count > 5) return false;
   for (uint8_t i = 2; i < words.count; ++i) {
     if (SameWord(words.word[i], "EAT"))
       script.eat = true;
     else if (SameWord(words.word[i], "BANNER"))
       script.banner = true;
+    else if (SameWord(words.word[i], "MOUSE"))
+      script.mouse = true;
     else
       return false;
   }
@@ -124,29 +169,79 @@ bool ReadScript() {
   return ReadKeys(words.word[1]);
 }
 
-}  // namespace
+bool BufferEmpty() {
+  return dos::PeekWord(dos::BiosDataSegment, 0x1A) == dos::PeekWord(dos::BiosDataSegment, 0x1C);
+}
 
-// Called by KeyboardHook for a waiting read or a look from a program, on
-// the hook's own stack with DS = ES = SS = the helper's segment.
-extern "C" void OnKeyWait() {
-  if (script.next >= script.count) return;
-  const bool look = (KeyFunction & 0x0F) == 0x01;
-  if (look && (!script.banner || script.looked)) return;
-  uint16_t head = dos::PeekWord(dos::BiosDataSegment, 0x1A);
-  uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
-  if (head != tail) return;
-  if (look) script.looked = true;
+// At a wait: the record, then the next keystroke or click.
+void FeedNext() {
   if (script.eat && script.next == 0) TakeAllMemory();
   helper::TakeRecord(state);
   helper::AppendRecord(script.path, state);
-  uint16_t next = tail == 0x3C ? 0x1E : static_cast<uint16_t>(tail + 2);
-  dos::PokeWord(dos::BiosDataSegment, tail, script.keys[script.next++]);
-  dos::PokeWord(dos::BiosDataSegment, 0x1C, next);
+  const Kind kind = script.kinds[script.next];
+  const uint16_t key = script.keys[script.next++];
+  if (kind == Keystroke) {
+    uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
+    uint16_t next = tail == 0x3C ? 0x1E : static_cast<uint16_t>(tail + 2);
+    dos::PokeWord(dos::BiosDataSegment, tail, key);
+    dos::PokeWord(dos::BiosDataSegment, 0x1C, next);
+    return;
+  }
+  // The driver's units: 8 to a column and to a row.
+  const uint16_t x = static_cast<uint16_t>(((key & 0xFF) - 1) * 8);
+  const uint16_t y = static_cast<uint16_t>(((key >> 8) - 1) * 8);
+  dos::Registers r;
+  r.ax = 0x0004;
+  r.cx = x;
+  r.dx = y;
+  dos::Interrupt<0x33>(r);
+  const uint8_t button = kind == LeftClick ? 0 : 1;
+  ++ScriptedPresses[button];
+  ScriptedPressX[button] = x;
+  ScriptedPressY[button] = y;
 }
+
+}  // namespace
+
+// Called by KeyboardHook for a waiting read or a look from a program, on
+// the hook's own stack with DS = ES = SS = the helper's segment. A click
+// waits for the program's release of its time slice.
+extern "C" void OnKeyWait() {
+  if (script.next >= script.count || script.kinds[script.next] != Keystroke) return;
+  const bool look = (KeyFunction & 0x0F) == 0x01;
+  if (look && (!script.banner || script.looked)) return;
+  if (!BufferEmpty()) return;
+  if (look) script.looked = true;
+  FeedNext();
+}
+
+// Called by MultiplexHook when a program releases its time slice, as
+// OnKeyWait is.
+extern "C" void OnIdle() {
+  if (script.next >= script.count || !BufferEmpty()) return;
+  FeedNext();
+}
+
+namespace {
+
+// Points interrupt `number` at `hook`, keeping the old vector.
+void Hook(uint8_t number, void (*hook)(), uint16_t* old) {
+  dos::Registers r;
+  r.ax = static_cast<uint16_t>(0x3500 | number);
+  dos::Dos(r);
+  old[0] = r.bx;
+  old[1] = r.es;
+  r = dos::Registers();
+  r.ax = static_cast<uint16_t>(0x2500 | number);
+  r.dx = dos::Offset(reinterpret_cast<const void*>(hook));
+  dos::Dos(r);
+}
+
+}  // namespace
 
 extern "C" [[noreturn]] void ComMain() {
   if (!ReadScript()) {
-    helper::Say("usage: KEYFEED RECORDS KEYS [EAT] [BANNER] (KEYS: a file of at most 200 keystrokes, in hexadecimal)\r\n");
+    helper::Say("usage: KEYFEED RECORDS KEYS [EAT] [BANNER] [MOUSE] (KEYS: a file of at most 200 keystrokes, in hexadecimal, and clicks, Lcol,row or Rcol,row)\r\n");
     Exit(1);
   }
   helper::TakeRecord(state);
@@ -160,15 +255,10 @@ extern "C" [[noreturn]] void ComMain() {
   dos::Dos(r);
   InDos[0] = r.bx;
   InDos[1] = r.es;
-  r = dos::Registers();
-  r.ax = 0x3516;
-  dos::Dos(r);
-  OldKeyboard[0] = r.bx;
-  OldKeyboard[1] = r.es;
-  r = dos::Registers();
-  r.ax = 0x2516;
-  r.dx = dos::Offset(reinterpret_cast<const void*>(&KeyboardHook));
-  dos::Dos(r);
+  MouseScripted = script.mouse ? 1 : 0;
+  Hook(0x16, &KeyboardHook, OldKeyboard);
+  Hook(0x2F, &MultiplexHook, OldMultiplex);
+  Hook(0x33, &MouseHook, OldMouse);
 
   // Resident: everything up to the end of the BSS.
   r = dos::Registers();

@@ -1,0 +1,7 @@
+#include "console/identity.h"
+
+namespace console {
+
+ProgramIdentity Program;
+
+}  // namespace console
