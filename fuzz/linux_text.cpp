@@ -15,7 +15,7 @@
 // - 1, code page 437 text: written out in UTF-8 with its glyphs (and, by
 //   bit 1 of byte 0, with Unix line ends; by bit 2, every other line with
 //   the other kind), it must read back as exactly that text with DOS line
-//   ends.
+//   ends (unless a line is longer than the machine gives of one).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -152,9 +152,12 @@ void AnyBytes(uint8_t control, const std::string& bytes) {
 void Cp437Text(const std::string& cp437, bool unixLineEnds, bool mixed) {
   std::string file, expected;
   bool unixLine = unixLineEnds;
+  size_t lineStart = 0;
   for (char ch : cp437) {
     auto code = static_cast<uint8_t>(ch);
+    if (file.size() - lineStart > HeldBytes) return;  // a long line: read in part (AnyBytes covers it)
     if (code == CarriageReturn || code == LineFeed) {
+      lineStart = file.size();
       file += unixLine ? "\n" : "\r\n";
       expected += "\r\n";
       if (mixed) unixLine = !unixLine;
@@ -168,6 +171,7 @@ void Cp437Text(const std::string& cp437, bool unixLineEnds, bool mixed) {
       expected += code == CtrlZ ? '?' : ch;
     }
   }
+  if (file.size() - lineStart > HeldBytes) return;
   fuzzing::Machine machine(vpc::Display::ColourVga);
   const term::LinuxTextCodec codec;
   machine.pc.SetTextCodec(&codec);

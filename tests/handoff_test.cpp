@@ -92,6 +92,13 @@ TEST_F(HandOffTest, AMenuWithUnixLineEndsReadsLineByLine) {
   EXPECT_EQ(ReadProgramFile("TOLKAR$$.BAT"), "ls -l\r\nls -a\r\n");
 }
 
+TEST_F(HandOffTest, ALastLineWithoutALineEndRunsInItsOwnBytes) {
+  WriteProgramFile("TOLKAR.TXT", "Menu\nOne\n\nls \xE6\x97\xA5");
+  term::Interpretation run = RunAndInterpret({vpc::keys::Enter});
+  ASSERT_TRUE(run.Run) << run.Problem;
+  EXPECT_EQ(run.Run->Lines, std::vector<std::string>{"ls \xE6\x97\xA5"});
+}
+
 TEST_F(HandOffTest, EscOnTheTopMenuRunsNothingAndAnEmptyBlockRunsNoLines) {
   WriteProgramFile("TOLKAR.TXT", "Menu\r\nOne\r\nTwo\r\n\r\necho one\r\n");
   EXPECT_FALSE(RunAndInterpret({vpc::keys::Esc}).Run);

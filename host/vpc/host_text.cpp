@@ -100,11 +100,12 @@ class HostText {
 
  private:
   // Reads the next line of the file into the piece the program gets;
-  // an empty piece at the end of the text.
+  // an empty piece at the end of the text, where the program stays on the
+  // last line it read (it reads on to the end before it has done with a
+  // last line that has no line end).
   bool NextLine() {
     piece_.clear();
     piecePos_ = 0;
-    onLine_ = false;
     if (ended_) return true;
     const uint64_t start = next_;
     std::string held, lineEnd;
