@@ -21,7 +21,7 @@ void MessageBox(rt::StrView line1, rt::StrView line2, uint8_t attr, bool waitFor
   uint16_t cursorPos = 0, cursorShape = 0;
   if (waitForKey) {
     kit::GetCursor(cursorPos, cursorShape);
-    SetCursorStyle(2);
+    SetCursorStyle(HiddenCursor);
   }
   kit::CurrentFrameSet = DoubleFrameSet;
 
@@ -77,7 +77,7 @@ void FileErrorBox(rt::StrView fileName) {
   }
   line1.Append('\'');
   MessageBox(line1, "was not found or is damaged.  Press a key to continue.",
-             kit::PickColour(0x4F, 0x07), true);
+             PlainErrorAttr(), true);
 }
 
 void Beep() {
@@ -91,9 +91,9 @@ void Beep() {
 void SetCursorStyle(uint8_t style) {
   bool mono = kit::CurrentVideoMode == kit::MonochromeMode;
   switch (style) {
-    case 0: mono ? kit::SetCursorShape(7, 13) : kit::SetCursorShape(4, 7); break;
-    case 1: mono ? kit::SetCursorShape(12, 13) : kit::SetCursorShape(6, 7); break;
-    case 2: kit::SetCursorShape(32, 32); break;
+    case HalfBlockCursor: mono ? kit::SetCursorShape(7, 13) : kit::SetCursorShape(4, 7); break;
+    case UnderlineCursor: mono ? kit::SetCursorShape(12, 13) : kit::SetCursorShape(6, 7); break;
+    case HiddenCursor: kit::SetCursorShape(32, 32); break;
     default: break;
   }
 }
@@ -111,7 +111,7 @@ void ReportBadParameter(rt::StrView param) {
   Beep();
   MessageBox(
       rt::Concat(Program.ProgramName, " received an unknown command ", "parameter:  ", param),
-      "Please try again.", kit::PickColour(0x4F, 0x70), true);
+      "Please try again.", ErrorAttr(), true);
   rt::Halt(0);
 }
 

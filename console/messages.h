@@ -19,8 +19,15 @@ void DrawBox(rt::StrView header, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
 // file result first.
 void FileErrorBox(rt::StrView fileName);
 void Beep();
-// 0 lower half block, 1 underline, 2 hidden; any other value does nothing.
+enum CursorStyle : uint8_t { HalfBlockCursor = 0, UnderlineCursor = 1, HiddenCursor = 2 };
+// Takes a CursorStyle; any other value does nothing.
 void SetCursorStyle(uint8_t style);
+
+// The two error styles: white on red on colour displays; on monochrome ones
+// reverse video for the boxes that stop the program or refuse a menu, plain
+// text for the file, screen and printer failures.
+inline uint8_t ErrorAttr() { return kit::PickColour(0x4F, 0x70); }
+inline uint8_t PlainErrorAttr() { return kit::PickColour(0x4F, 0x07); }
 rt::String UpperCase(rt::StrView s);
 // Reports a command parameter that the program does not recognise, in a
 // waiting box, and ends the program: the error exit of the main line's

@@ -12,12 +12,10 @@ namespace {
 
 using Name = rt::PString<12>;
 
-uint8_t ErrorAttr() { return kit::PickColour(0x4F, 0x07); }
-
 // A failed save says so on row 1 and waits for a keystroke or a click; the
 // message stays.
 void ReportSaveFailure(rt::StrView message) {
-  kit::PutCentred(message, 1, ErrorAttr());
+  kit::PutCentred(message, 1, PlainErrorAttr());
   WaitForKeyOrClick();
 }
 
@@ -78,7 +76,7 @@ void RestoreViewState(const ViewState& view) {
 }
 
 bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name) {
-  if (SavedScreens.ScreenCount > MaxScreens) {
+  if (SavedScreens.ScreenCount > MaxScreens) {  // six held already
     ReportSaveFailure("  Too many screens saved.  ");
     return false;
   }
@@ -108,7 +106,7 @@ bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name
 void RestoreScreen(rt::StrView name) {
   SavedScreen* record = FindScreen(name);
   if (record == nullptr) {
-    MessageBox(rt::Concat("No screen found by the name '", name, "'."), "", ErrorAttr(), true);
+    MessageBox(rt::Concat("No screen found by the name '", name, "'."), "", PlainErrorAttr(), true);
     return;
   }
   Unlink(record);

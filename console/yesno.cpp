@@ -110,7 +110,7 @@ YesNoChoice AskYesNo(rt::StrView question, YesNoChoice initialChoice, YesNoChoic
   kit::GetWindow(left, top, right, bottom);
   const int cursorRow = top + kit::CursorRow() - 1;
   const int row = cursorRow <= 13 ? 16 : 8;
-  SetCursorStyle(2);
+  SetCursorStyle(HiddenCursor);
 
   rt::String q("   ");
   q.Append(question.Sub(1, MaxQuestion));

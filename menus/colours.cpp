@@ -11,11 +11,11 @@ namespace menus {
 ColourState Colours;
 
 const ColourScheme SchemeTable[SchemeCount] = {
-    {"SONTAE", {{7, 0, 15, 22}, {0, 15, 30, 37}, {4, 51, 31, 31}, {1, 63, 43, 43}, {3, 63, 43, 43}}},
-    {"NOUTISE", {{7, 0, 23, 24}, {0, 43, 45, 40}, {1, 11, 45, 40}, {4, 55, 27, 23}, {3, 63, 62, 51}}},
-    {"FOREST", {{7, 59, 46, 32}, {0, 1, 21, 11}, {1, 7, 34, 9}, {3, 15, 34, 0}, {4, 35, 20, 10}}},
-    {"REUBATELA", {{7, 46, 46, 38}, {0, 0, 21, 21}, {1, 0, 22, 24}, {3, 0, 49, 42}, {4, 38, 23, 13}}},
-    {"SOUTHWEST", {{0, 24, 4, 1}, {1, 35, 17, 17}, {4, 4, 36, 35}, {3, 62, 18, 21}, {7, 63, 41, 34}}},
+    {"SONTAE", {{7, {0, 15, 22}}, {0, {15, 30, 37}}, {4, {51, 31, 31}}, {1, {63, 43, 43}}, {3, {63, 43, 43}}}},
+    {"NOUTISE", {{7, {0, 23, 24}}, {0, {43, 45, 40}}, {1, {11, 45, 40}}, {4, {55, 27, 23}}, {3, {63, 62, 51}}}},
+    {"FOREST", {{7, {59, 46, 32}}, {0, {1, 21, 11}}, {1, {7, 34, 9}}, {3, {15, 34, 0}}, {4, {35, 20, 10}}}},
+    {"REUBATELA", {{7, {46, 46, 38}}, {0, {0, 21, 21}}, {1, {0, 22, 24}}, {3, {0, 49, 42}}, {4, {38, 23, 13}}}},
+    {"SOUTHWEST", {{0, {24, 4, 1}}, {1, {35, 17, 17}}, {4, {4, 36, 35}}, {3, {62, 18, 21}}, {7, {63, 41, 34}}}},
 };
 
 namespace {
@@ -37,8 +37,6 @@ constexpr uint8_t MonochromeSlots[ColourSlotCount] = {0x77, 0x88, 0x00, 0x00, 0x
 // The colour that the backdrop's foreground takes while a scheme is in force.
 constexpr uint8_t SchemeBackdropColour = 3;
 
-uint8_t ErrorAttr() { return kit::PickColour(0x4F, 0x70); }
-
 // The background half of one slot with the foreground half of another.
 uint8_t SlotAttr(uint8_t backgroundSlot, uint8_t foregroundSlot) {
   const uint8_t* slot = Colours.ColourSlots;
@@ -48,7 +46,7 @@ uint8_t SlotAttr(uint8_t backgroundSlot, uint8_t foregroundSlot) {
 [[noreturn]] void RefuseTooManyParameters() {
   console::Beep();
   console::MessageBox(rt::Concat(console::Program.ProgramName, " accepts only five parameters"), "",
-                      ErrorAttr(), true);
+                      console::ErrorAttr(), true);
   rt::Halt(0);
 }
 
@@ -126,11 +124,11 @@ void ApplyScheme(uint8_t number) {
     for (uint8_t i = 0; i < SchemeEntryCount; ++i) {
       DacEntry& kept = Colours.KeptColours[i];
       kept.Register = scheme.Entries[i].Register;
-      GetDacColour(kept.Register, kept.Red, kept.Green, kept.Blue);
+      kept.Colour = GetDacColour(kept.Register);
     }
   }
   for (const DacEntry& entry : scheme.Entries)
-    SetDacColour(entry.Register, entry.Red, entry.Green, entry.Blue);
+    SetDacColour(entry.Register, entry.Colour);
   Colours.CurrentScheme = number;
 }
 
@@ -145,7 +143,7 @@ bool VgaColoursAvailable() {
   if (kit::CurrentAdapter == kit::Adapter::Vga && VgaColourDisplay()) return true;
   console::Beep();
   console::MessageBox(rt::Concat(console::Program.ProgramName, "'s custom colors are available"),
-                      "only with color VGA monitors and adapters", ErrorAttr(), true);
+                      "only with color VGA monitors and adapters", console::ErrorAttr(), true);
   return false;
 }
 
@@ -154,18 +152,14 @@ bool VgaColourDisplay() {
   return code == 6 || code == 8;
 }
 
-void GetDacColour(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  kit::ReadDacRegister(reg, red, green, blue);
-}
+pc::DacColour GetDacColour(uint8_t reg) { return kit::ReadDacRegister(reg); }
 
-void SetDacColour(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-  kit::WriteDacRegister(reg, red, green, blue);
-}
+void SetDacColour(uint8_t reg, pc::DacColour colour) { kit::WriteDacRegister(reg, colour); }
 
 void RestorePalette() {
   if (Colours.CurrentScheme == NoScheme) return;
   for (const DacEntry& kept : Colours.KeptColours)
-    SetDacColour(kept.Register, kept.Red, kept.Green, kept.Blue);
+    SetDacColour(kept.Register, kept.Colour);
 }
 
 }  // namespace menus

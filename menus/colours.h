@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "screen/pc.h"
 #include "screen/pstring.h"
 
 namespace menus {
@@ -24,7 +25,7 @@ constexpr uint16_t MaxParameters = 5;
 
 struct DacEntry {
   uint8_t Register;
-  uint8_t Red, Green, Blue;  // 0 to 63
+  pc::DacColour Colour;
 };
 
 struct ColourScheme {
@@ -66,8 +67,8 @@ void ApplyRandomScheme();
 bool VgaColoursAvailable();
 // Whether the active display is a colour VGA display.
 bool VgaColourDisplay();
-void GetDacColour(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue);
-void SetDacColour(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue);
+pc::DacColour GetDacColour(uint8_t reg);
+void SetDacColour(uint8_t reg, pc::DacColour colour);
 // Writes back the registers that schemes changed; nothing when no scheme is in force.
 void RestorePalette();
 

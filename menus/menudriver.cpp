@@ -24,7 +24,7 @@ void ReportNestingLimit() {
   rt::String line1 = rt::Concat("This version of ", console::Program.ProgramName,
                                 " limits the number of menus to ");
   line1.AppendDecimal(MaxMenus).Append('.');
-  console::MessageBox(line1, "", kit::PickColour(0x4F, 0x70), true);
+  console::MessageBox(line1, "", console::ErrorAttr(), true);
 }
 
 // The capital drive letter's number (0 = A:), or false for a path without one.

@@ -30,7 +30,7 @@ void SplitItemLine(MenuText& text, MenuText& description) {
   console::Beep();
   rt::String line1 = rt::Concat(console::Program.ProgramName, " does not accept more than ");
   line1.AppendDecimal(MaxMenuItems).Append(" menu items.");
-  console::MessageBox(line1, "", kit::PickColour(0x4F, 0x70), true);
+  console::MessageBox(line1, "", console::ErrorAttr(), true);
   rt::Halt(0);
 }
 
@@ -68,6 +68,8 @@ void LoadMenu() {
     if (text.Empty() || line == MenuTableSize - 1) break;
     ++line;
   }
+  // Line 0 is the title, so the last line read is the count; an empty one
+  // ends the list and is no item (an empty title gives NoTitleLine).
   Menu.MenuItemCount = static_cast<int16_t>(line);
   if (Menu.ItemText[line].Empty()) --Menu.MenuItemCount;
 

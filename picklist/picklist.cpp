@@ -11,7 +11,6 @@ PickListState PickList;
 
 namespace {
 
-constexpr uint8_t HiddenCursor = 2;
 constexpr uint16_t FirstRunPauseMs = 50;
 constexpr uint16_t FirstRunPauses = 100;  // five seconds
 
@@ -191,6 +190,9 @@ void SelectItem() {
       DrawSelected(*PickList.Current);
       continue;
     }
+    // A keystroke that the keyboard layer does not translate leaves KeyCode
+    // as it was, so it repeats the previous action: Down, F11 moves the bar
+    // twice. The run starts from KeyNone, so one before any other does nothing.
     switch (console::Keyboard.KeyCode) {
       case console::KeyDown:
         DrawNormal(current);
@@ -290,7 +292,7 @@ uint8_t RunPickList() {
   uint16_t cursorPos = 0;
   uint16_t cursorShape = 0;
   kit::GetCursor(cursorPos, cursorShape);
-  console::SetCursorStyle(HiddenCursor);
+  console::SetCursorStyle(console::HiddenCursor);
 
   if (hasItems) DrawItems();
   FirstRunWait();

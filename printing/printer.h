@@ -8,7 +8,8 @@
 
 namespace printing {
 
-// The root of the class tree.
+// The root of the class tree: nothing of its own, the common base that
+// further object types (other devices) derive from.
 class BaseObject {
  public:
   BaseObject() = default;
@@ -45,8 +46,10 @@ class PrinterDevice : public BaseObject {
   virtual void Close();
   // 0 when the device can take output, else DeviceNotReady; also left in ErrorCode.
   virtual uint16_t NotReady();
+  // Holds its slot in the table for a device kind that needs one; nothing calls it.
   virtual void Reserved();
   virtual void Flush();
+  // Where a derived device turns raw results into its own codes; here each stays as it is.
   virtual uint16_t MapError(uint8_t op, uint16_t code);
   virtual char Translate(char ch);
 
@@ -60,7 +63,9 @@ class PrinterDevice : public BaseObject {
   uint16_t Handle = 0;
   uint16_t ErrorCode = 0;
   uint16_t Written = 0;       // characters the last WriteBlock sent
-  uint8_t XlatTable[256] = {};  // entry c: the byte sent for character c
+  // Entry c: the byte sent for character c. Every character stands for
+  // itself here; the table is where a printer's own character set is mapped.
+  uint8_t XlatTable[256] = {};
   rt::PString<79> DeviceName;
 
  private:

@@ -18,12 +18,25 @@ struct TimeOfDay {
   uint8_t Hour, Minute, Second, Hundredths;
 };
 
+// The text screen the program is written for: 80 columns.
+constexpr int ScreenColumns = 80;
+
 // Offsets in the BIOS data area (segment 0040h).
 constexpr uint16_t BiosKeyboardHead = 0x1A;       // word: offset of the next keystroke out
 constexpr uint16_t BiosKeyboardTail = 0x1C;       // word: offset of the next free slot
 constexpr uint16_t BiosKeyboardRingFirst = 0x1E;  // first of 16 keystroke words
 constexpr uint16_t BiosKeyboardRingLast = 0x3C;   // last slot
+constexpr uint16_t BiosVideoMode = 0x49;          // byte
+constexpr uint16_t BiosVideoColumns = 0x4A;       // word
+constexpr uint16_t BiosPageOffset = 0x4E;         // word: start of the active page in video memory
+constexpr uint16_t BiosCursorPosition = 0x50;     // word, page 0: row high, column low
+constexpr uint16_t BiosCursorType = 0x60;         // word: start line high, end line low
+constexpr uint16_t BiosActivePage = 0x62;         // byte
+constexpr uint16_t BiosCrtcPort = 0x63;           // word
+constexpr uint16_t BiosModeControl = 0x65;        // byte: copy of the mode control register
+constexpr uint8_t BlinkBit = 0x20;                //   its bit for blinking characters
 constexpr uint16_t BiosTimerTicks = 0x6C;         // dword: timer ticks since midnight
+constexpr uint16_t BiosRowsLessOne = 0x84;        // byte, EGA and later
 
 // Open modes for OpenFile (DOS function 3Dh, access bits).
 constexpr uint8_t OpenForReading = 0;

@@ -5,11 +5,11 @@
 namespace rt {
 
 ShutdownStep ShutdownChain = nullptr;
-uint32_t RandSeed = 0;
 
 namespace {
 
 bool nullOnHeapFailure = false;
+uint32_t RandSeed = 0;  // the pseudo-random generator's state
 
 constexpr uint8_t TailCapacity = 128;
 

@@ -46,10 +46,6 @@ template <typename T>
 T* New() {
   return static_cast<T*>(CheckedBlock(new (std::nothrow) T()));
 }
-template <typename T>
-T* NewArray(uint16_t count) {
-  return static_cast<T*>(CheckedBlock(new (std::nothrow) T[count]));
-}
 
 // The current drive (0 = A:) and a drive's current directory; a path that
 // begins with a drive letter and a colon sets that drive's directory.
@@ -63,6 +59,5 @@ String CurrentPath();
 // The pseudo-random generator.
 void Randomize();                  // seeds it from the time of day
 uint16_t Random(uint16_t range);   // 0 to range - 1 (0 when range is 0)
-extern uint32_t RandSeed;
 
 }  // namespace rt

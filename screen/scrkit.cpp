@@ -7,7 +7,7 @@ namespace kit {
 
 Adapter CurrentAdapter = Adapter::Cga;
 uint8_t CurrentVideoMode = 3;
-uint8_t ScreenColumns = 80;
+uint8_t ScreenColumns = pc::ScreenColumns;
 uint8_t ScreenRows = 25;
 FrameSet CurrentFrameSet = StartFrameSet;
 uint8_t TextAttr = 0x07;
@@ -314,16 +314,9 @@ uint8_t ActiveDisplayCode() {
   return pc::Pc().DisplayCombination(active, alternate) ? active : 0;
 }
 
-void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  pc::DacColour colour = pc::Pc().ReadDacRegister(reg);
-  red = colour.Red;
-  green = colour.Green;
-  blue = colour.Blue;
-}
+pc::DacColour ReadDacRegister(uint8_t reg) { return pc::Pc().ReadDacRegister(reg); }
 
-void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-  pc::Pc().WriteDacRegister(reg, pc::DacColour{red, green, blue});
-}
+void WriteDacRegister(uint8_t reg, pc::DacColour colour) { pc::Pc().WriteDacRegister(reg, colour); }
 
 char GetKey() {
   if (kitState.scanPending) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "screen/pc.h"
 #include "screen/pstring.h"
 
 namespace kit {
@@ -100,8 +101,8 @@ void SetBlinking(bool on);
 uint8_t ActiveDisplayCode();
 // One of the VGA's 256 DAC colour registers; red, green and blue run from 0
 // to 63 (BIOS video services 1015h and 1010h).
-void ReadDacRegister(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue);
-void WriteDacRegister(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue);
+pc::DacColour ReadDacRegister(uint8_t reg);
+void WriteDacRegister(uint8_t reg, pc::DacColour colour);
 
 // Keystrokes.
 // One character; an extended key gives 0, and its scan code on the next call.

@@ -39,7 +39,7 @@ void ProgramEntry() {
   MainLine.ShutdownBeforeMain = rt::ShutdownChain;
   rt::ShutdownChain = MainShutdown;
   MainLine.StartCursorShape = kit::GetCursorShape();
-  console::SetCursorStyle(2);
+  console::SetCursorStyle(console::HiddenCursor);
   NameProgram();
   DispatchCommand();
   rt::Halt(0);

@@ -88,6 +88,22 @@ TEST_F(ProgramHomeTest, AShareDirectoryWithoutTheTopMenuIsNoInstallation) {
   EXPECT_EQ(term::ChooseProgramHome(Installed(), {{}, {}, "/home/u"}).Source, ProgramHome::Kind::ExecutableDir);
 }
 
+// Without HOME, the home directory is the user's password entry's.
+TEST_F(ProgramHomeTest, TheHomeWithoutHomeIsThePasswordEntrys) {
+  const fs::path entries = root / "passwd";
+  Spill(entries,
+        "root:x:0:0:root:/root:/bin/bash\n"
+        "broken line\n"
+        "anna:x:1000:1000:Anna,,,:/home/anna:/bin/bash\n"
+        "nohome:x:1001:1001:::/bin/sh\n"
+        "anna2:x:1000:1000::/home/second:/bin/sh\n");
+  EXPECT_EQ(term::HomeInPasswordFile(entries, 1000), "/home/anna");
+  EXPECT_EQ(term::HomeInPasswordFile(entries, 0), "/root");
+  EXPECT_EQ(term::HomeInPasswordFile(entries, 1001), std::nullopt);  // an empty home field
+  EXPECT_EQ(term::HomeInPasswordFile(entries, 4242), std::nullopt);
+  EXPECT_EQ(term::HomeInPasswordFile(root / "missing", 0), std::nullopt);
+}
+
 TEST_F(ProgramHomeTest, TheUsersDirectoryIsMadeOnFirstUseWithCopiesOfTheSamples) {
   ProgramHome home = term::ChooseProgramHome(Installed(), {{}, {}, (root / "home").string()});
   term::HomePreparation first = term::PrepareProgramHome(home);

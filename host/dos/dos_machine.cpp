@@ -14,14 +14,13 @@ namespace {
 constexpr uint16_t ColourVideoSegment = 0xB800;
 constexpr uint16_t MonochromeVideoSegment = 0xB000;
 
-// BIOS data area offsets.
-constexpr uint16_t BiosVideoMode = 0x49;
-constexpr uint16_t BiosPageOffset = 0x4E;  // word: start of the active page in video memory
-constexpr uint16_t BiosActivePage = 0x62;
-constexpr uint16_t BiosCrtcPort = 0x63;       // word
-constexpr uint16_t BiosModeControl = 0x65;    // copy of the mode control register
-constexpr uint16_t BiosRowsLessOne = 0x84;    // EGA and later
-constexpr uint8_t BlinkBit = 0x20;
+using pc::BiosActivePage;
+using pc::BiosCrtcPort;
+using pc::BiosModeControl;
+using pc::BiosPageOffset;
+using pc::BiosRowsLessOne;
+using pc::BiosVideoMode;
+using pc::BlinkBit;
 
 // The PSP at the start of the program's segment.
 constexpr uint16_t PspEnvironment = 0x2C;  // word: segment of the environment

@@ -14,20 +14,20 @@
 
 namespace vpc {
 
-constexpr int ScreenColumns = 80;
+using pc::ScreenColumns;
 // Video memory holds the longest page; a screen of fewer rows uses its start.
 constexpr int MaxScreenCells = ScreenColumns * StandardTextRows;
 constexpr size_t BiosDataSize = 256;
 
-// BIOS data area offsets that the video model keeps up to date.
-constexpr uint16_t BiosVideoMode = 0x49;       // byte
-constexpr uint16_t BiosVideoColumns = 0x4A;    // word
-constexpr uint16_t BiosCursorPosition = 0x50;  // word, page 0: row high, column low
-constexpr uint16_t BiosCursorType = 0x60;      // word: start line high, end line low
-constexpr uint16_t BiosCrtcPort = 0x63;        // word
-constexpr uint16_t BiosModeControl = 0x65;     // byte; bit 5 = blinking
-constexpr uint16_t BiosRowsLessOne = 0x84;     // byte
-constexpr uint8_t BlinkBit = 0x20;
+// The BIOS data area offsets that the video model keeps up to date.
+using pc::BiosCrtcPort;
+using pc::BiosCursorPosition;
+using pc::BiosCursorType;
+using pc::BiosModeControl;
+using pc::BiosRowsLessOne;
+using pc::BiosVideoColumns;
+using pc::BiosVideoMode;
+using pc::BlinkBit;
 
 // Heap fault injection (heap_fault.cpp): nothrow requests made while the
 // machine is bound are counted, and fail once an allowance is spent.

@@ -86,9 +86,13 @@ dos_keys() { printf '%s\r\n' "$@" > "$drive/KEYS.TXT"; }
 # With dos_refusing_printer=1, PRNFILE first makes a read-only file the
 # standard printer: it says ready and refuses every write (replay_compare
 # passes --refusing-printer).
+# With dos_mouse=MOUSE, KEYFEED leaves DOSBox's mouse driver to the program
+# and the keys may hold clicks, Lcol,row and Rcol,row (replay_compare
+# passes --mouse); without it the program finds no mouse driver.
 dos_eat=
 dos_banner=
 dos_refusing_printer=
+dos_mouse=
 dos_run() {
   local tail=$1 printer=()
   shift
@@ -97,7 +101,7 @@ dos_run() {
     : >"$drive/REFUSE.TXT"
     printer=("PRNFILE C:\\REFUSE.TXT")
   fi
-  dos_run_lines "echo Before the program started." "${printer[@]}" "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat $dos_banner" \
+  dos_run_lines "echo Before the program started." "${printer[@]}" "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_eat $dos_banner $dos_mouse" \
     "$dos_program $tail" "if errorlevel 1 echo not 0 > C:\\EXITCODE.TXT" \
     "PROBE C:\\SCREENS.BIN" exit
 }
@@ -110,7 +114,7 @@ dos_run_handoff() {
   local tail=$1
   shift
   dos_keys "$@"
-  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_banner" \
+  dos_run_lines "echo Before the program started." "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_banner $dos_mouse" \
     "$dos_program $tail"
 }
 
@@ -124,6 +128,7 @@ replay_compare() {
   [ -n "$dos_eat" ] && options+=(--eat)
   [ -n "$dos_banner" ] && options+=(--banner)
   [ -n "$dos_refusing_printer" ] && options+=(--refusing-printer)
+  [ -n "$dos_mouse" ] && options+=(--mouse)
   if [ "${1:-}" = --end ]; then options+=(--end); shift; fi
   "$replay" "${options[@]}" --program "$dos_program.COM" "$records" "$before" "$@"
 }
@@ -136,9 +141,12 @@ expect_exit_code_0() {
 # Row N (1-based) of the screen in record K (0: the machine before the
 # program), trailing blanks removed.
 record_row() { "$replay" --show "$records" "$1" | sed -n "${2}p"; }
+# The cell at COL, ROW (1-based) in record K, in hexadecimal.
+record_cell() { "$replay" --cell "$records" "$1" "$2" "$3"; }
 # DAC register REG (hexadecimal) in record K: red,green,blue.
 record_dac() { "$replay" --dac "$records" "$1" "$2"; }
 # The number of keystrokes waiting in the BIOS ring in record K.
 record_waiting() { "$replay" --waiting "$records" "$1"; }
-# Succeeds when records K and L show the same screen and cursor.
-records_same() { "$replay" --same "$records" "$1" "$2"; }
+# Succeeds when records K and L show the same screen and cursor (but for
+# the cells named, COL ROW...).
+records_same() { "$replay" --same "$records" "$@"; }

@@ -1,7 +1,7 @@
 // tolkar_replay: runs the program on the virtual PC as a DOSBox run ran it
 // on the real DOS machine, and compares the two cell by cell.
 //
-//   tolkar_replay [--mono] [--end] [--eat] [--banner] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
+//   tolkar_replay [--mono] [--end] [--eat] [--banner] [--mouse] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]
 //
 // RECORDS is the file of state records (tests/dosbox/record_layout.h) that
 // the DOSBox run wrote: the machine before the program (KEYFEED.COM), one at
@@ -9,15 +9,18 @@
 // (PROBE.COM). DIRECTORY is a copy of the directory that DOSBox mounted as
 // C:, as it was before the run, with its root current; PATH the program's
 // DOS path (C:\TOLKAR.COM unless given); TAIL the command tail; KEYs the
-// keystroke words that KEYFEED typed, in hexadecimal.
+// keystroke words that KEYFEED typed, in hexadecimal, and the clicks it
+// made (Lcol,row or Rcol,row).
 //
 // The virtual PC starts from the first record (screen, cursor, colour
 // registers, blinking), answers each wait with the next key and records as
 // KEYFEED did. With --eat it refuses every cell block from the first wait
 // on, as DOS does once KEYFEED EAT has taken its memory. With --banner the
 // program's first look at an empty keyboard ring without waiting (a menu's
-// banner) is answered as a wait, as KEYFEED BANNER does. With
-// --refusing-printer the printer says ready and fails every write, as the
+// banner) is answered as a wait, as KEYFEED BANNER does. With --mouse the
+// machine has DOSBox's mouse driver, as KEYFEED MOUSE leaves it to the
+// program, and the program must never touch the cell under the pointer
+// while the pointer shows. With --refusing-printer the printer says ready and fails every write, as the
 // read-only file that PRNFILE makes the standard printer does. Exit code 0
 // when every record matches, 1 otherwise (the differences on standard output),
 // 2 for a usage error.
@@ -25,9 +28,12 @@
 // Single records:
 //   tolkar_replay --show RECORDS K         the screen of record K, in UTF-8
 //   tolkar_replay --dac RECORDS K REG      DAC register REG (hexadecimal): R,G,B
+//   tolkar_replay --cell RECORDS K COL ROW the cell there, in hexadecimal
 //   tolkar_replay --waiting RECORDS K      the keystrokes left in the BIOS ring
-//   tolkar_replay --same RECORDS K L       exit code 0 when the screens and
+//   tolkar_replay --same RECORDS K L [COL ROW]...
+//                                          exit code 0 when the screens and
 //                                          cursors of records K and L agree
+//                                          (but for the cells named)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -92,9 +98,30 @@ void StartFrom(vpc::VirtualPc& pc, const Record& r) {
   pc.SetBlinking(r[record::BlinkingAt] != 0);
 }
 
+// What KEYFEED did at a wait: typed a keystroke, or clicked a cell.
+struct Answer {
+  uint16_t Keystroke = 0;
+  int Button = -1;  // pc::MouseLeftButton or pc::MouseRightButton for a click
+  int Column = 0, Row = 0;
+};
+
+// A keystroke word in hexadecimal, or Lcol,row / Rcol,row.
+Answer ParseAnswer(const std::string& word) {
+  Answer answer;
+  if (!word.empty() && (word[0] == 'L' || word[0] == 'R')) {
+    answer.Button = word[0] == 'L' ? pc::MouseLeftButton : pc::MouseRightButton;
+    size_t comma = word.find(',');
+    answer.Column = std::stoi(word.substr(1, comma - 1));
+    answer.Row = std::stoi(word.substr(comma + 1));
+  } else {
+    answer.Keystroke = static_cast<uint16_t>(std::stoul(word, nullptr, 16));
+  }
+  return answer;
+}
+
 class ReplayHost : public vpc::Host {
  public:
-  ReplayHost(std::vector<uint16_t> keys, bool eat, bool banner)
+  ReplayHost(std::vector<Answer> keys, bool eat, bool banner)
       : keys_(std::move(keys)), eat_(eat), banner_(banner) {}
   std::vector<Record> Records;
   bool Starved = false;
@@ -106,7 +133,11 @@ class ReplayHost : public vpc::Host {
       Starved = true;
       throw vpc::KeyboardStarved{};
     }
-    pc.TypeKey(keys_[next_++]);
+    const Answer& answer = keys_[next_++];
+    if (answer.Button < 0)
+      pc.TypeKey(answer.Keystroke);
+    else
+      pc.ClickMouse(answer.Column, answer.Row, static_cast<uint16_t>(answer.Button));
   }
   void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
   void Poll(vpc::VirtualPc& pc) override {
@@ -116,7 +147,7 @@ class ReplayHost : public vpc::Host {
   }
 
  private:
-  std::vector<uint16_t> keys_;
+  std::vector<Answer> keys_;
   bool eat_;
   bool banner_;  // until the look that it answers
   size_t next_ = 0;
@@ -223,12 +254,23 @@ int AskRecords(const std::vector<std::string>& args) {
   } else if (args[0] == "--dac" && args.size() == 4) {
     size_t at = record::DacAt + 3 * (std::stoul(args[3], nullptr, 16) & 0xFF);
     std::cout << int{(*r)[at]} << "," << int{(*r)[at + 1]} << "," << int{(*r)[at + 2]} << "\n";
+  } else if (args[0] == "--cell" && args.size() == 5) {
+    size_t at = record::CellsAt +
+                2 * ((std::stoul(args[4]) - 1) * record::Columns + (std::stoul(args[3]) - 1));
+    std::cout << Hex(WordAt(*r, at), 4) << "\n";
   } else if (args[0] == "--waiting") {
     std::cout << WordAt(*r, record::WaitingKeysAt) << "\n";
-  } else if (args[0] == "--same" && args.size() == 4) {
+  } else if (args[0] == "--same" && args.size() % 2 == 0) {
     const Record* other = record(args[3]);
     if (other == nullptr) return 1;
-    return std::equal(r->begin(), r->begin() + record::DacAt, other->begin()) ? 0 : 1;
+    Record a(r->begin(), r->begin() + record::DacAt), b(other->begin(), other->begin() + record::DacAt);
+    for (size_t i = 4; i + 1 < args.size(); i += 2) {
+      size_t at = record::CellsAt +
+                  2 * ((std::stoul(args[i + 1]) - 1) * record::Columns + (std::stoul(args[i]) - 1));
+      PutWord(a, at, 0);
+      PutWord(b, at, 0);
+    }
+    return a == b ? 0 : 1;
   } else {
     return 2;
   }
@@ -236,10 +278,11 @@ int AskRecords(const std::vector<std::string>& args) {
 }
 
 int Usage() {
-  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
+  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--mouse] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
                "       tolkar_replay --show|--waiting RECORDS K\n"
                "       tolkar_replay --dac RECORDS K REG\n"
-               "       tolkar_replay --same RECORDS K L\n";
+               "       tolkar_replay --cell RECORDS K COL ROW\n"
+               "       tolkar_replay --same RECORDS K L [COL ROW]...\n";
   return 2;
 }
 
@@ -247,12 +290,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 3 && (args[0] == "--show" || args[0] == "--dac" || args[0] == "--waiting" ||
+  if (args.size() >= 3 && (args[0] == "--show" || args[0] == "--dac" || args[0] == "--cell" ||
+                           args[0] == "--waiting" ||
                            args[0] == "--same")) {
     int result = AskRecords(args);
     return result == 2 ? Usage() : result;
   }
-  bool mono = false, end = false, eat = false, banner = false, refusingPrinter = false;
+  bool mono = false, end = false, eat = false, banner = false, refusingPrinter = false, mouse = false;
   std::string program = "C:\\TOLKAR.COM";
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
     if (args.front() == "--mono") {
@@ -263,6 +307,8 @@ int main(int argc, char** argv) {
       eat = true;
     } else if (args.front() == "--banner") {
       banner = true;
+    } else if (args.front() == "--mouse") {
+      mouse = true;
     } else if (args.front() == "--refusing-printer") {
       refusingPrinter = true;
     } else if (args.front() == "--program" && args.size() > 1) {
@@ -274,8 +320,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
   }
   if (args.size() < 3) return Usage();
-  std::vector<uint16_t> keys;
-  for (size_t i = 3; i < args.size(); ++i) keys.push_back(static_cast<uint16_t>(std::stoul(args[i], nullptr, 16)));
+  std::vector<Answer> keys;
+  for (size_t i = 3; i < args.size(); ++i) keys.push_back(ParseAnswer(args[i]));
 
   std::vector<Record> dos = ReadRecords(args[0]);
   if (dos.empty()) {
@@ -289,6 +335,8 @@ int main(int argc, char** argv) {
   machine.SetCurrentDirectory('C', "\\");
   machine.SetCommandLine(program, args[2]);
   if (refusingPrinter) machine.SetPrinterState(vpc::PrinterState::FaultsWhileReady);
+  // DOSBox's own driver: no wheel, its text pointer in video memory.
+  if (mouse) machine.InstallMouse(false, true);
   StartFrom(machine, dos.front());
   ReplayHost host(keys, eat, banner);
   machine.SetHost(&host);
@@ -321,6 +369,11 @@ int main(int argc, char** argv) {
     bool last = end && i + 1 == dos.size();
     std::string what = last ? "the machine after the program" : "wait " + std::to_string(i);
     same = Compare(what, dos[i], replayed[i]) && same;
+  }
+  if (machine.PointerCellTouches() != 0) {
+    std::cout << "the program read or wrote the cell under the mouse pointer "
+              << machine.PointerCellTouches() << " times while the pointer showed\n";
+    same = false;
   }
   if (same) std::cout << "DOS and the virtual PC agree on " << dos.size() << " records\n";
   return same ? 0 : 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A fresh cmake --install into a temporary prefix: the files in their
-# places, the manual page rendered by man -l, and the installed program run
-# by a user with an empty home: the sample menu from ~/.config/tolkar, made
+# places (the program stripped in an optimised build), the manual page
+# rendered by man -l, and the installed program run by a user with an empty
+# home: the sample menu from ~/.config/tolkar, made
 # on first use and said once on stderr; nothing written into the prefix.
 set -u
 tolkar=${1:?usage: install.sh path/to/tolkar}
@@ -16,6 +17,13 @@ for file in bin/tolkar share/tolkar/tolkar.sh share/man/man1/tolkar.1; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/tolkar" ] || fail "bin/tolkar is not executable"
+# An optimised build installs the program stripped.
+case $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt") in
+  Release|MinSizeRel)
+    readelf -S "$prefix/bin/tolkar" | grep -q '\.symtab' && fail "the installed program is not stripped"
+    grep -q 'Install configuration: "Release"\|Install configuration: "MinSizeRel"' "$e2e_scratch/install.log" \
+      || fail "install log: $(cat "$e2e_scratch/install.log")" ;;
+esac
 for sample in "$source_dir"/samples/*; do
   cmp -s "$sample" "$prefix/share/tolkar/${sample##*/}" || fail "sample not installed as shipped: ${sample##*/}"
 done

@@ -18,7 +18,7 @@ constexpr int CellWidth = 9;  // the VGA's text cell: 720 x 400 dots in all
 constexpr int CellHeight = 16;
 
 std::string Rgb(pc::DacColour colour) {
-  auto level = [](uint8_t sixBits) { return (sixBits * 255 + 31) / 63; };
+  auto level = [](uint8_t sixBits) { return ((sixBits & 0x3F) * 255 + 31) / 63; };  // a DAC level has six bits
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", level(colour.Red), level(colour.Green), level(colour.Blue));
   return text;

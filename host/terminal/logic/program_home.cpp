@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -42,12 +43,22 @@ fs::path Absolute(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> HomeInPasswordFile(const fs::path& file, uid_t user) {
+  std::FILE* entries = std::fopen(file.c_str(), "re");
+  if (!entries) return std::nullopt;
+  std::optional<std::string> home;
+  while (const passwd* entry = fgetpwent(entries)) {
+    if (entry->pw_uid != user) continue;
+    if (entry->pw_dir && *entry->pw_dir) home = entry->pw_dir;
+    break;
+  }
+  std::fclose(entries);
+  return home;
+}
+
 HomeEnvironment HomeEnvironmentOfProcess() {
   HomeEnvironment environment{Variable("TOLKAR_DIR"), Variable("XDG_CONFIG_HOME"), Variable("HOME")};
-  if (!environment.Home) {
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-      environment.Home = entry->pw_dir;
-  }
+  if (!environment.Home) environment.Home = HomeInPasswordFile("/etc/passwd", getuid());
   return environment;
 }
 

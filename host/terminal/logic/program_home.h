@@ -2,6 +2,8 @@
 // read and the batch file is written.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,11 @@ struct HomeEnvironment {
   std::optional<std::string> Home;           // HOME, else the password entry's
 };
 HomeEnvironment HomeEnvironmentOfProcess();
+
+// The home directory of `user` in a file of password entries (the system's
+// is /etc/passwd), read as it stands: the program is linked statically,
+// where the name service's other sources cannot be loaded.
+std::optional<std::string> HomeInPasswordFile(const std::filesystem::path& file, uid_t user);
 
 struct ProgramHome {
   enum class Kind {

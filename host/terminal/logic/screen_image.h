@@ -8,6 +8,7 @@
 
 #include "host/terminal/logic/style.h"
 #include "host/terminal/logic/terminal_codes.h"
+#include "screen/pc.h"
 
 namespace vpc {
 class VirtualPc;
@@ -15,7 +16,7 @@ class VirtualPc;
 
 namespace term {
 
-constexpr int ScreenColumns = 80;
+using pc::ScreenColumns;
 // The PC's rows; a terminal of fewer lines gets a screen of ShortScreenRows.
 constexpr int ScreenRows = 25;
 constexpr int ShortScreenRows = 24;

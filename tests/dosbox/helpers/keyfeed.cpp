@@ -24,6 +24,7 @@
 // into the buffer, or the driver's pointer moves to the click's cell and
 // the press is what the driver reports next for that button.
 #include "host/dos/bios.h"
+#include "screen/pc.h"
 #include "tests/dosbox/helpers/state_record.h"
 
 // keyboard_hook.S
@@ -170,7 +171,7 @@ bool ReadScript() {
 }
 
 bool BufferEmpty() {
-  return dos::PeekWord(dos::BiosDataSegment, 0x1A) == dos::PeekWord(dos::BiosDataSegment, 0x1C);
+  return dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardHead) == dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail);
 }
 
 // At a wait: the record, then the next keystroke or click.
@@ -181,10 +182,10 @@ void FeedNext() {
   const Kind kind = script.kinds[script.next];
   const uint16_t key = script.keys[script.next++];
   if (kind == Keystroke) {
-    uint16_t tail = dos::PeekWord(dos::BiosDataSegment, 0x1C);
-    uint16_t next = tail == 0x3C ? 0x1E : static_cast<uint16_t>(tail + 2);
+    uint16_t tail = dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail);
+    uint16_t next = tail == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst : static_cast<uint16_t>(tail + 2);
     dos::PokeWord(dos::BiosDataSegment, tail, key);
-    dos::PokeWord(dos::BiosDataSegment, 0x1C, next);
+    dos::PokeWord(dos::BiosDataSegment, pc::BiosKeyboardTail, next);
     return;
   }
   // The driver's units: 8 to a column and to a row.
@@ -205,11 +206,12 @@ void FeedNext() {
 
 // Called by KeyboardHook for a waiting read or a look from a program, on
 // the hook's own stack with DS = ES = SS = the helper's segment. A click
-// waits for the program's release of its time slice.
+// waits for the program's release of its time slice, or the banner's look.
 extern "C" void OnKeyWait() {
-  if (script.next >= script.count || script.kinds[script.next] != Keystroke) return;
+  if (script.next >= script.count) return;
   const bool look = (KeyFunction & 0x0F) == 0x01;
   if (look && (!script.banner || script.looked)) return;
+  if (!look && script.kinds[script.next] != Keystroke) return;
   if (!BufferEmpty()) return;
   if (look) script.looked = true;
   FeedNext();

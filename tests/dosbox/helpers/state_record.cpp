@@ -1,6 +1,7 @@
 #include "tests/dosbox/helpers/state_record.h"
 
 #include "host/dos/bios.h"
+#include "screen/pc.h"
 
 namespace helper {
 
@@ -25,8 +26,8 @@ bool IsVga() {
 // The VGA's attribute controller knows; older adapters leave it to the
 // BIOS's copy of the mode control register.
 bool Blinking(bool vga) {
-  if (!vga) return (dos::PeekByte(BiosDataSegment, 0x65) & 0x20) != 0;
-  uint16_t status = static_cast<uint16_t>(dos::PeekWord(BiosDataSegment, 0x63) + 6);
+  if (!vga) return (dos::PeekByte(BiosDataSegment, pc::BiosModeControl) & pc::BlinkBit) != 0;
+  uint16_t status = static_cast<uint16_t>(dos::PeekWord(BiosDataSegment, pc::BiosCrtcPort) + 6);
   dos::InByte(status);         // the controller's flip-flop to the index
   dos::OutByte(0x3C0, 0x30);   // mode control register, display kept on
   uint8_t mode = dos::InByte(0x3C1);
@@ -38,15 +39,15 @@ bool Blinking(bool vga) {
 }  // namespace
 
 void TakeRecord(uint8_t* record) {
-  uint8_t mode = dos::PeekByte(BiosDataSegment, 0x49);
+  uint8_t mode = dos::PeekByte(BiosDataSegment, pc::BiosVideoMode);
   uint16_t video = static_cast<uint16_t>((mode == 7 ? 0xB000 : 0xB800) +
-                                         dos::PeekWord(BiosDataSegment, 0x4E) / 16);
+                                         dos::PeekWord(BiosDataSegment, pc::BiosPageOffset) / 16);
   dos::MoveWords(video, 0, dos::OwnSegment(), dos::Offset(record + record::CellsAt),
                  record::Columns * record::Rows);
 
   Registers r;
   r.ax = 0x0300;
-  r.bx = static_cast<uint16_t>(dos::PeekByte(BiosDataSegment, 0x62) << 8);
+  r.bx = static_cast<uint16_t>(dos::PeekByte(BiosDataSegment, pc::BiosActivePage) << 8);
   dos::Video(r);
   PutWord(record + record::CursorPositionAt, r.dx);
   PutWord(record + record::CursorTypeAt, r.cx);
@@ -62,14 +63,14 @@ void TakeRecord(uint8_t* record) {
     dos::Video(dac);
   }
 
-  uint16_t head = dos::PeekWord(BiosDataSegment, 0x1A);
-  uint16_t tail = dos::PeekWord(BiosDataSegment, 0x1C);
+  uint16_t head = dos::PeekWord(BiosDataSegment, pc::BiosKeyboardHead);
+  uint16_t tail = dos::PeekWord(BiosDataSegment, pc::BiosKeyboardTail);
   uint16_t waiting = 0;
   for (uint16_t i = 0; i < record::MaxKeys * 2; ++i) record[record::KeysAt + i] = 0;
   while (head != tail && waiting < record::MaxKeys) {
     PutWord(record + record::KeysAt + 2 * waiting, dos::PeekWord(BiosDataSegment, head));
     ++waiting;
-    head = head == 0x3C ? 0x1E : static_cast<uint16_t>(head + 2);
+    head = head == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst : static_cast<uint16_t>(head + 2);
   }
   PutWord(record + record::WaitingKeysAt, waiting);
   record[record::VideoModeAt] = mode;

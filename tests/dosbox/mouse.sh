@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# TOLKAR.COM in DOSBox with DOSBox's own mouse driver (KEYFEED MOUSE makes
+# the presses): the driver's pointer shows at each wait; a click moves the
+# bar, a second one on the same item opens its submenu, a right click goes
+# back to the screen as it was, without a trace of the pointer, and two
+# clicks choose an item whose commands go to the batch file. Cell by cell
+# as on the virtual PC, whose program never touched the cell under the
+# pointer while the pointer showed.
+set -u
+. "$(dirname "$0")/lib.sh"
+
+printf '%s\r\n' "Main Menu" "Word processor,Edit letters and reports" "Spreadsheet" \
+  "Utilities,More tools" "" 'CD \WP' "WP" "" 'CD \CALC' "CALC" "" "^util.txt" > "$drive/TOLKAR.TXT"
+printf '%s\r\n' "Utilities" "Disk check,Check the disk" "Backup" "" "CHKDSK" "" "BACKUP" > "$drive/UTIL.TXT"
+
+dos_mouse=MOUSE
+# The top menu's bars span columns 33 to 48 on rows 10, 12 and 14.
+util=L36,14 calc=L36,12 back=R36,14
+answers=($util $util $back $calc $calc)
+dos_run "/GO" "${answers[@]}" || exit 1
+status=0
+replay_compare --end "/GO" "${answers[@]}" || status=1
+expect_exit_code_0 || status=1
+
+# Records: 0 before, 1 the top menu with the pointer in the middle of the
+# screen, 2 the bar on Utilities under the pointer, 3 the submenu, 4 the top
+# menu again with the pointer where the right click was, 5 the bar on
+# Spreadsheet, 6 after the end.
+attr() { echo "$(record_cell "$@" | cut -c1-2)"; }
+inverted() { printf '%02X' $(( (0x$1 & 0x77) ^ 0x77 )); }
+[ "$(attr 1 41 13)" = "$(inverted "$(attr 1 42 13)")" ] \
+  || { echo "no pointer in the middle of the screen at the first wait"; status=1; }
+[ "$(attr 2 36 14)" = "$(inverted "$(attr 2 37 14)")" ] && [ "$(attr 2 37 14)" != "$(attr 1 37 14)" ] \
+  || { echo "no pointer on the bar, moved to Utilities: $(attr 2 36 14) beside $(attr 2 37 14)"; status=1; }
+[ "$(record_row 3 9)" != "$(record_row 2 9)" ] || { echo "the second click opened no submenu"; status=1; }
+records_same 1 4 41 13 36 14 \
+  || { echo "after the right click the top menu is not as before the submenu"; status=1; }
+[ "$(cat "$drive/TOLKAR\$\$.BAT")" = $'CD \\CALC\r\nCALC\r' ] \
+  || { echo "the batch file does not hold Spreadsheet's commands: $(od -c "$drive/TOLKAR\$\$.BAT" | head -3)"; status=1; }
+[ $status -eq 0 ] && echo "the mouse in DOSBox: clicks choose, a right click goes back, the pointer leaves no mark"
+exit $status
