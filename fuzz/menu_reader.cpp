@@ -5,7 +5,9 @@
 //
 // Input: byte 0 chooses the display (bits 0-1) and the fault (bit 2: the
 // heap fails after byte 1 requests; bit 3: reads fail of the file that byte
-// 1 picks among the input's files); then TOLKAR.TXT; then any number of
+// 1 picks among the input's files; bit 4: that file is not a regular file
+// but a FIFO, or with bit 5 a link to /dev/zero, which the program must
+// refuse at once as a file it cannot open); then TOLKAR.TXT; then any number of
 // "\n@@<name>\n<bytes>" parts, each a further file of the program directory.
 //
 // Checked against a reference reading of the same bytes: title, items,
@@ -49,13 +51,15 @@ struct Walk {
   Machine* machine = nullptr;
   Expected expected;
   size_t loads = 0;
+  std::string special;  // the file that is not a regular one, if any
 
   // Loads the current level's menu, checking it against the reference.
   std::optional<MenuModel> Load() {
     ++loads;
     const std::string name = Str(menus::CurrentMenuName());
     const std::string path = std::string(Machine::ProgramDir) + "\\" + name;
-    std::optional<Machine::FileBytes> file = machine->ReadThroughDos(path);
+    std::optional<Machine::FileBytes> file;
+    if (fuzzing::Upper(name) != fuzzing::Upper(special)) file = machine->ReadThroughDos(path);
     std::optional<MenuModel> model;
     expected = Expected{Expected::FileError, path};
     if (file && !file->ReadFault) {
@@ -152,11 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (config & 4) machine.pc.FailHeapAfter(parameter);
   // A backslash in front: only a file of exactly that name fails.
   if (config & 8) machine.pc.FailReadsOf("\\" + names[parameter % names.size()]);
+  std::string special;
+  if (config & 16) {
+    special = names[parameter % names.size()];
+    machine.MakeSpecialProgramFile(special, config & 32 ? Machine::Special::LinkToZero : Machine::Special::Fifo);
+  }
 
   fuzzing::ScriptedHost host({}, vpc::keys::Enter, 8);
   machine.pc.SetHost(&host);
   Walk walk;
   walk.machine = &machine;
+  walk.special = special;
   std::optional<uint8_t> ended = machine.Run([&] { walk.Menu(1); });
   FUZZ_CHECK(console::SavedScreens.ScreenCount == 0);
   if (ended) {

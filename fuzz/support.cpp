@@ -1,6 +1,7 @@
 #include "fuzz/support.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -91,6 +92,16 @@ Machine::~Machine() { pc.SetHost(nullptr); }
 void Machine::WriteProgramFile(const std::string& name, const std::string& bytes) const {
   std::ofstream out(programDir_ / name, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+void Machine::MakeSpecialProgramFile(const std::string& name, Special kind) const {
+  const std::filesystem::path path = programDir_ / name;
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  if (kind == Special::Fifo)
+    mkfifo(path.c_str(), 0600);
+  else
+    std::filesystem::create_symlink("/dev/zero", path, ignored);
 }
 
 std::string Machine::ReadHostFile(const std::filesystem::path& path) const {

@@ -63,6 +63,10 @@ class Machine {
   static constexpr const char* ProgramDir = "C:\\TOLKAR";
   const std::filesystem::path& HostProgramDir() const { return programDir_; }
   void WriteProgramFile(const std::string& name, const std::string& bytes) const;
+  // Puts something that is not a regular file in the place of a program
+  // file: a FIFO, or a symbolic link to /dev/zero.
+  enum class Special { Fifo, LinkToZero };
+  void MakeSpecialProgramFile(const std::string& name, Special kind) const;
   std::string ReadHostFile(const std::filesystem::path& path) const;
 
   // Runs the whole program with this command tail; returns the exit code.

@@ -4,7 +4,9 @@
 //
 // Input: byte 0 chooses the faults (bit 0: reads of the file fail; bit 1:
 // the disk is full after 4 x byte 1 bytes; bit 2: while writing, the file
-// operation after byte 1 mod 16 others fails); the rest is split at "\n@@":
+// operation after byte 1 mod 16 others fails; bit 3: the file written is a
+// symbolic link to a file elsewhere, which is never written through); the
+// rest is split at "\n@@":
 // part 0 is the read operations (pairs of bytes: operation, argument),
 // part 1 the file read, every further part one write (its first byte
 // chooses Write, WriteLine, or a look at the result first).
@@ -15,6 +17,8 @@
 // was reported; with a full disk it always holds a beginning of it, and a
 // failure is reported whenever part of it is missing.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,8 +155,10 @@ void ReadPhase(const std::string& operations, const std::string& bytes, bool rea
 struct WriteFaults {
   bool DiskFull = false;
   std::optional<uint64_t> OperationsLeft;
+  std::optional<std::filesystem::path> LinkTarget;  // the output is a link to this file
 };
-constexpr uint16_t InjectedError = pc::DosAccessDenied;
+constexpr uint16_t InjectedError = pc::DosAccessDenied;  // a refused link gives the same
+constexpr const char* LinkTargetBytes = "not to be written\r\n";
 
 void WritePhase(Machine& machine, const std::vector<std::string>& writes, const WriteFaults& faults) {
   if (faults.OperationsLeft) machine.pc.FailFileOperationAfter(*faults.OperationsLeft, InjectedError);
@@ -160,9 +166,11 @@ void WritePhase(Machine& machine, const std::vector<std::string>& writes, const 
   file.Assign(rt::String(Machine::ProgramDir).Append("\\").Append(OutputName));
   file.Rewrite();
   if (uint16_t code = rt::IOResult(); code != 0) {
-    FUZZ_CHECK(faults.OperationsLeft && code == InjectedError && !file.IsOpen());
+    FUZZ_CHECK((faults.OperationsLeft || faults.LinkTarget) && code == InjectedError && !file.IsOpen());
+    if (faults.LinkTarget) FUZZ_CHECK(machine.ReadHostFile(*faults.LinkTarget) == LinkTargetBytes);
     return;
   }
+  FUZZ_CHECK(!faults.LinkTarget);
   std::string written;  // everything the program asked to write
   bool failureReported = false;
   auto take = [&] {
@@ -214,6 +222,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (faults & 4) writeFaults.OperationsLeft = budget % 16;
   if (readFault) machine.pc.FailReadsOf(std::string("\\") + InputName);
   if (writeFaults.DiskFull) machine.pc.FailWritesAfter(4u * budget);
+  if (faults & 8) {
+    writeFaults.LinkTarget = machine.HostProgramDir().parent_path() / "elsewhere.txt";
+    std::ofstream(*writeFaults.LinkTarget, std::ios::binary) << LinkTargetBytes;
+    std::filesystem::create_symlink(*writeFaults.LinkTarget, machine.HostProgramDir() / OutputName);
+  }
   std::vector<std::string> writes(parts.begin() + 2, parts.end());
   std::optional<uint8_t> ended = machine.Run([&] {
     ReadPhase(parts[0], parts[1], readFault);

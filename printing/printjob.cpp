@@ -45,7 +45,7 @@ class PrintJob {
  private:
   void SetUpFailure();
   void InputFailure();
-  void PrinterFailure();
+  void PrinterFailure(rt::StrView message);
   void PrintPages();
   void PrintLine(rt::StrView text, bool lineEnd);
   uint16_t WaitForPrinter(rt::StrView text, bool lineEnd);
@@ -128,12 +128,7 @@ void PrintJob::PrintPages() {
   }
 }
 
-void PrintJob::SetUpFailure() {
-  console::MessageBox("Could not initialize LPT1", "Press a key to continue",
-                      console::PlainErrorAttr(), true);
-  succeeded_ = false;
-  cancelled_ = true;
-}
+void PrintJob::SetUpFailure() { PrinterFailure("Could not initialize LPT1"); }
 
 void PrintJob::InputFailure() {
   console::FileErrorBox(fileName_);
@@ -141,11 +136,10 @@ void PrintJob::InputFailure() {
   finished_ = true;
 }
 
-// A write that the printer refused while it said it was ready: the
-// printout is missing or cut, and the user is told so.
-void PrintJob::PrinterFailure() {
-  console::MessageBox("Printing stopped: the printer reported an error", "Press a key to continue",
-                      console::PlainErrorAttr(), true);
+// The printer cannot be set up, or it refused a line while it said it was
+// ready (the printout is cut): a box tells the user, and the job stops.
+void PrintJob::PrinterFailure(rt::StrView message) {
+  console::MessageBox(message, "Press a key to continue", console::PlainErrorAttr(), true);
   succeeded_ = false;
   cancelled_ = true;
 }
@@ -162,7 +156,7 @@ void PrintJob::PrintLine(rt::StrView text, bool lineEnd) {
   } else {
     uint16_t handed = 0;
     status = Send(text, lineEnd, handed);
-    if (status != 0) PrinterFailure();
+    if (status != 0) PrinterFailure("Printing stopped: the printer reported an error");
   }
   if (status == 0) ++lineNo_;
 }
