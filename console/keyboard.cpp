@@ -79,6 +79,8 @@ void ReadKeyCode() {
   } else {
     known = CharacterKey(Keyboard.KeyChar, code);
   }
+  // Untranslated keystrokes keep the previous code: the pick list then does
+  // again what it did last.
   if (known) Keyboard.KeyCode = code;
 }
 

@@ -76,7 +76,7 @@ void RestoreViewState(const ViewState& view) {
 }
 
 bool SaveScreen(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, rt::StrView name) {
-  if (SavedScreens.ScreenCount > MaxScreens) {
+  if (SavedScreens.ScreenCount > MaxScreens) {  // six held already
     ReportSaveFailure("  Too many screens saved.  ");
     return false;
   }

@@ -24,6 +24,8 @@ struct SavedScreen {
   kit::CellArea* Cells;
 };
 
+// The most screens on the stack at which one more may still be saved: the
+// stack holds MaxScreens + 1, six.
 constexpr uint16_t MaxScreens = 5;
 
 struct SavedScreenState {

@@ -355,6 +355,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CellStyle other;
       other.Underline = true;
       terminal.Fill({U'#', other});
+      // As the display does on every resize, to the same size too.
+      painter.Forget();
       painter.SetPlace(place);
     }
     screen.CursorColumn = data[at + 2] - 5;

@@ -68,6 +68,8 @@ void LoadMenu() {
     if (text.Empty() || line == MenuTableSize - 1) break;
     ++line;
   }
+  // Line 0 is the title, so the last line read is the count; an empty one
+  // ends the list and is no item (an empty title gives NoTitleLine).
   Menu.MenuItemCount = static_cast<int16_t>(line);
   if (Menu.ItemText[line].Empty()) --Menu.MenuItemCount;
 

@@ -27,6 +27,10 @@ using MenuName = rt::PString<12>;
 using MenuText = rt::PString<60>;
 using BlockText = rt::PString<80>;
 
+// MenuItemCount of a file whose first line is empty: the lines read, none,
+// less one for the empty text, as for an empty line after the items.
+constexpr int16_t NoTitleLine = -1;
+
 // Zero until StartMenuState, so that the state needs no initialised data.
 struct MenuState {
   uint8_t MenuLevel;
@@ -36,7 +40,7 @@ struct MenuState {
   // Entry 0 is the title, entries 1 to MenuItemCount the items.
   MenuText ItemText[MenuTableSize];
   MenuText ItemDescription[MenuTableSize];
-  // -1 when the title line is empty.
+  // NoTitleLine when the title line is empty.
   int16_t MenuItemCount;
   uint16_t WidestText;
   BlockText BlockLine;

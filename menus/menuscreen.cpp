@@ -23,13 +23,14 @@ constexpr int16_t CascadeStep = 7;
 // Columns of row 1 that a submenu repaints at the right.
 constexpr uint8_t SubmenuRowOneCells = 15;
 
-MenuLayout& Layout() { return MenuScreen.Layout; }
+MenuLayout& CurrentLayout() { return MenuScreen.Layout; }
 
-uint8_t Col(int16_t value) { return static_cast<uint8_t>(value); }
+// A layout value, column or row, as the kit's 8-bit coordinate.
+uint8_t ScreenCoord(int16_t value) { return static_cast<uint8_t>(value); }
 
 // The frame of 17 and 18 items touches the first and the last item.
 void TightenLayout(int16_t items) {
-  MenuLayout& layout = Layout();
+  MenuLayout& layout = CurrentLayout();
   if (items == 17 || items == 18) {
     layout.FrameTop = static_cast<int16_t>(layout.FirstItemRow - 1);
     layout.TightAdjust = -1;
@@ -40,8 +41,8 @@ void TightenLayout(int16_t items) {
 
 // Rows and columns for `items` items (0 for a menu without any) of `widest`
 // characters.
-void LayOut(int16_t items, int16_t widest) {
-  MenuLayout& layout = Layout();
+void ComputeLayout(int16_t items, int16_t widest) {
+  MenuLayout& layout = CurrentLayout();
   const int16_t step = items <= MaxSpacedItems ? 2 : 1;
   layout.FirstItemRow = items <= MaxSpacedItems
                             ? static_cast<int16_t>((LayoutRows - 2 * items) / 2 + 2)
@@ -59,14 +60,14 @@ void LayOut(int16_t items, int16_t widest) {
 
 // One pick-list item per menu item, each padded to the widest text.
 void AddItems(int16_t items, int16_t widest) {
-  const MenuLayout& layout = Layout();
+  const MenuLayout& layout = CurrentLayout();
   const int16_t step = items <= MaxSpacedItems ? 2 : 1;
   for (int16_t item = 1; item <= items; ++item) {
     MenuText& text = Menu.ItemText[item];
     while (text.Length() < widest) text.Append(' ');
-    picklist::AddPickItem(text, Col(layout.WindowLeft + 3),
-                          Col(layout.FirstItemRow + step * (item - 1)), Menu.ItemDescription[item],
-                          Col(layout.DescriptionRow));
+    picklist::AddPickItem(text, ScreenCoord(layout.WindowLeft + 3),
+                          ScreenCoord(layout.FirstItemRow + step * (item - 1)), Menu.ItemDescription[item],
+                          ScreenCoord(layout.DescriptionRow));
   }
 }
 
@@ -95,13 +96,13 @@ void ShowBanner() {
 }
 
 void DrawWindow() {
-  const MenuLayout& layout = Layout();
-  const uint8_t left = Col(layout.WindowLeft), right = Col(layout.WindowRight);
-  const uint8_t top = Col(layout.FrameTop), bottom = Col(layout.FrameBottom);
+  const MenuLayout& layout = CurrentLayout();
+  const uint8_t left = ScreenCoord(layout.WindowLeft), right = ScreenCoord(layout.WindowRight);
+  const uint8_t top = ScreenCoord(layout.FrameTop), bottom = ScreenCoord(layout.FrameBottom);
   kit::ReleaseArea(MenuScreen.WindowUnder);
   MenuScreen.WindowUnder = kit::SaveArea(left, top, right, bottom);
   kit::ClearArea(left, top, right, bottom, ' ', Colours.WindowAttr);
-  kit::DrawFrame(Col(left + 1), top, Col(right - 1), bottom, Colours.MenuFrameAttr,
+  kit::DrawFrame(ScreenCoord(left + 1), top, ScreenCoord(right - 1), bottom, Colours.MenuFrameAttr,
                  Menu.ItemText[0], Colours.MenuFrameAttr);
 }
 
@@ -130,12 +131,12 @@ void StartMenuScreen() {
 }
 
 void ShowMenu() {
-  Layout().TightAdjust = 0;
+  CurrentLayout().TightAdjust = 0;
   LoadMenu();
-  // An empty title line (count -1) shows the window of a menu without items.
+  // An empty title line (NoTitleLine) shows the window of a menu without items.
   const int16_t items = Menu.MenuItemCount > 0 ? Menu.MenuItemCount : 0;
   const int16_t widest = static_cast<int16_t>(Menu.WidestText);
-  LayOut(items, widest);
+  ComputeLayout(items, widest);
 
   MenuText title(" ");
   title.Append(Menu.ItemText[0]).Append(' ');
@@ -149,7 +150,7 @@ void ShowMenu() {
 }
 
 void CascadeMenu() {
-  const MenuLayout& layout = Layout();
+  const MenuLayout& layout = CurrentLayout();
   const int16_t level = Menu.MenuLevel;
   const int16_t widest = static_cast<int16_t>(Menu.WidestText);
   const int16_t rows = kit::ScreenRows, columns = kit::ScreenColumns;
@@ -163,13 +164,13 @@ void CascadeMenu() {
   if (layout.WindowLeft + 1 >= layout.WindowRight - 1 + dx || layout.FrameTop >= layout.FrameBottom + dy)
     return;
 
-  MenuScreen.FrameCopy = kit::SaveArea(Col(layout.WindowLeft + 1), Col(layout.FrameTop),
-                                       Col(layout.WindowRight - 1 + dx), Col(layout.FrameBottom + dy));
+  MenuScreen.FrameCopy = kit::SaveArea(ScreenCoord(layout.WindowLeft + 1), ScreenCoord(layout.FrameTop),
+                                       ScreenCoord(layout.WindowRight - 1 + dx), ScreenCoord(layout.FrameBottom + dy));
   if (MenuScreen.FrameCopy == nullptr) return;
 
   if (MenuScreen.WindowUnder != nullptr) {
-    kit::RestoreArea(Col(layout.WindowLeft), Col(layout.FrameTop), Col(layout.WindowRight),
-                     Col(layout.FrameBottom), MenuScreen.WindowUnder);
+    kit::RestoreArea(ScreenCoord(layout.WindowLeft), ScreenCoord(layout.FrameTop), ScreenCoord(layout.WindowRight),
+                     ScreenCoord(layout.FrameBottom), MenuScreen.WindowUnder);
     kit::ReleaseArea(MenuScreen.WindowUnder);
   }
 
@@ -178,7 +179,7 @@ void CascadeMenu() {
   MenuScreen.LevelSaved[level] = MenuScreen.LevelScreen[level] != nullptr;
 
   const int16_t left = static_cast<int16_t>(CascadeStep * level - 6);
-  kit::RestoreArea(Col(left), Col(level), Col(left + widest + 5 + dx), Col(level + height + dy),
+  kit::RestoreArea(ScreenCoord(left), ScreenCoord(level), ScreenCoord(left + widest + 5 + dx), ScreenCoord(level + height + dy),
                    MenuScreen.FrameCopy);
   kit::ReleaseArea(MenuScreen.FrameCopy);
 }

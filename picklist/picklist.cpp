@@ -190,6 +190,9 @@ void SelectItem() {
       DrawSelected(*PickList.Current);
       continue;
     }
+    // A keystroke that the keyboard layer does not translate leaves KeyCode
+    // as it was, so it repeats the previous action: Down, F11 moves the bar
+    // twice. The run starts from KeyNone, so one before any other does nothing.
     switch (console::Keyboard.KeyCode) {
       case console::KeyDown:
         DrawNormal(current);

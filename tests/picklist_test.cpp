@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         HotLetterCase{"TakenInitialsAreSkipped", {"Games", "Help", "Go home now"}, {2, 2, 10}},
         HotLetterCase{"CapitalsAndSmallLettersAlike", {"games", "Gold", "apple"}, {2, 3, 2}},
         HotLetterCase{"LeadingDigit", {"Games", "3D Chess"}, {2, 2}},
+        HotLetterCase{"CapitalZIsALetter", {"Games", "Zip"}, {2, 2}},
+        HotLetterCase{"SmallZIsALetter", {"Games", "Go zoo"}, {2, 5}},
         HotLetterCase{"LeadingMinusOnTheFirstItem", {"-Remove", "Run"}, {2, 2}},
         HotLetterCase{"LeadingMinusOnALaterItem", {"Games", "-Remove"}, {2, 3}},
         HotLetterCase{"NoFreeLetterGivesTheTrailingBlank", {"AB", "BA", "AB"}, {2, 2, 4}},

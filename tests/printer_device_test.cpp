@@ -27,6 +27,7 @@ class BentPc : public vpc::VirtualPc {
   bool writesDoNothing = false;              // 40h: done, 0 bytes written
   std::optional<uint16_t> duplicateError;    // 45h fails with this
   int statusQuestions = 0;
+  int duplicates = 0;
   int closes = 0;
 
   uint16_t DeviceInformation(uint16_t handle, uint16_t& info) override {
@@ -54,6 +55,7 @@ class BentPc : public vpc::VirtualPc {
     return VirtualPc::WriteFile(handle, buffer, count, done);
   }
   uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate) override {
+    ++duplicates;
     if (duplicateError) return *duplicateError;
     return VirtualPc::DuplicateHandle(handle, duplicate);
   }
@@ -278,6 +280,30 @@ TEST_F(PrinterChannelTest, EveryStatementReachesThePrinterAtOnce) {
     EXPECT_EQ(printer.output, "abcde\r\n" + longText);
     EXPECT_EQ(channel.Waiting(), 0);
     EXPECT_EQ(rt::IOResult(), 0);
+  });
+}
+
+// DOS writes out its buffers after each statement: the handle duplicated
+// and the duplicate closed; a commit that fails is that statement's result.
+TEST_F(PrinterChannelTest, EveryStatementIsCommitted) {
+  WithChannel([&](PrinterChannel& channel) {
+    const int duplicates = dos().duplicates, closes = dos().closes;
+    channel.Write("abc");
+    EXPECT_EQ(dos().duplicates, duplicates + 1);
+    EXPECT_EQ(dos().closes, closes + 1);
+    channel.WriteLine("de");
+    EXPECT_EQ(dos().duplicates, duplicates + 2);
+    EXPECT_EQ(dos().closes, closes + 2);
+    EXPECT_EQ(rt::IOResult(), 0);
+
+    dos().duplicateError = 4;  // too many open files
+    channel.WriteLine("fg");
+    EXPECT_EQ(printer.output, "abcde\r\nfg\r\n");
+    EXPECT_EQ(rt::IOResult(), printing::FlushFailed);
+    dos().duplicateError.reset();
+    channel.Write("h");
+    EXPECT_EQ(rt::IOResult(), 0);
+    EXPECT_EQ(printer.output, "abcde\r\nfg\r\nh");
   });
 }
 

@@ -141,7 +141,8 @@ int Run(int argc, char** argv) {
   if (!ownScreenComesBack || !(endScreen == powerOnScreen)) {
     text += term::EndScreenText(endScreen, rules, display.Codes());
   }
-  std::fputs(text.c_str(), stdout);
+  // Padding the description asks for is NUL bytes: all of it goes out.
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   // The print run ends with the program, before a shell may take its place;
   // its command finishes by itself, and is told of if it fails at once.

@@ -3,7 +3,8 @@
 # centred, with equal margins (give or take one cell) left in the
 # terminal's own colours; the keys work; a spoiled margin comes back blank
 # with Ctrl-L; through a resize to too small and back it is whole and
-# centred again; after a resize to 80 x 25 it fills the terminal; the help
+# centred again; after a resize to 80 x 25 it fills the terminal, and is
+# centred again when the window grows; the help
 # screen left at the end keeps its place on the shell's screen.
 set -u
 tolkar=${1:?usage: centred.sh path/to/tolkar}
@@ -82,6 +83,11 @@ resize 80 25
 row_becomes 25 "$footer" || fail "at 80 x 25 the footer is not on line 25: $(row 25)"
 e2e_settled
 [ "$(extent)" = "1 25 1 80 1" ] || fail "at 80 x 25 the screen does not fill the terminal: $(extent)"
+# And larger again.
+resize 121 41
+for _ in $(seq 100); do [ "$(find_text '╒═══ Main Menu')" = "51 16" ] && break; sleep 0.02; done
+e2e_settled
+expect_centred 121 41 "at 121 x 41 after 80 x 25"
 keys Up
 wait_for 'Edit letters and reports'
 keys Escape

@@ -18,7 +18,6 @@ e2e_menu "$e2e_scratch/menus/TOLKAR.TXT" 'Short Of Memory' 'Sub,Opens a submenu'
 e2e_menu "$e2e_scratch/menus/SUB.TXT" 'The Submenu' 'Inside,A submenu item' '' 'echo inside'
 
 e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
-pane_state() { t display-message -p -t "${e2e_target:-$e2e_pane}" "$1"; }
 # One run: into the submenu, back, out; Esc again until the program ends
 # (short of memory the way may take other keys). Then the terminal's state.
 # The line the run ends with names its count, so that no earlier run's end

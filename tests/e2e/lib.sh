@@ -55,6 +55,9 @@ e2e_window() {
 screen() { t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
 # Types keys into the pane, as tmux send-keys takes them.
 keys() { t send-keys -t "${e2e_target:-$e2e_pane}" "$@"; }
+# What tmux knows of the pane, in its format: '#{cursor_flag}' is 1 while
+# the cursor shows.
+pane_state() { t display-message -p -t "${e2e_target:-$e2e_pane}" "$1"; }
 
 # Waits up to 10 s for the pane to show the text; fails the test otherwise.
 e2e_wait_for() {

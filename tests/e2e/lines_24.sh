@@ -32,7 +32,8 @@ wait_for 'Disk check'
 case "$(row 1)" in "╒═══ Main Menu ════╕"*) ;; *) fail "no cascade at the top left: $(row 1)" ;; esac
 expect_rows 24 "$footer"
 keys Escape
-row_becomes 1 "Tolkar 1.0" || row_becomes 1 "$(shade 80)" || fail "row 1 after Esc: $(row 1)"
+row_becomes 8 "$(shade 29) ╒═══ Main Menu ════╕ $(shade 29)" || fail "after Esc: row 8 $(row 8)"
+case "$(row 1)" in "╒"*) fail "the cascade stayed after Esc: $(row 1)" ;; esac
 keys Escape
 wait_for 'exit=0'
 
@@ -110,9 +111,11 @@ else
   screen | grep -qF 'See Tolkar'"'"'s mini-manual for explicit instructions.' || fail "the help text's last line is missing"
 fi
 
-# The printer-wait window, while a print command takes nothing for a while.
+# The printer-wait window, while a print command takes nothing until a
+# gate opens.
 for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$program/MANUAL.DOC"
-keys "clear; TOLKAR_DIR='$program' TOLKAR_PRINT_COMMAND='sleep 2; cat >/dev/null' '$program/tolkar'; echo exit=\$?" Enter
+gate=$e2e_scratch/gate
+keys "clear; TOLKAR_DIR='$program' TOLKAR_PRINT_COMMAND='while [ ! -e $gate ]; do sleep 0.05; done; cat >/dev/null' '$program/tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
 keys y
 wait_for '(Waiting for printer)'
@@ -120,8 +123,25 @@ place=$(find_text '(Waiting for printer)')
 [ "${place#* }" = 11 ] || fail "the printer-wait window's first line is not on row 11: $place"
 screen | grep -qF 'Press <Esc> to cancel.' || fail "the printer-wait window lacks its second line"
 keys Escape
+touch "$gate"
 wait_for 'exit=0'
 screen | grep -qF 'To start Tolkar, type:' || fail "no help screen after the cancelled printing"
+
+# A terminal without colours or an alternate screen (vt100): the menu
+# whole, and the help screen left on the terminal with the prompt after it.
+E2E_TERM=vt100 e2e_window plain
+e2e_target=$e2e_pane:plain keys "clear; TOLKAR_DIR='$program' '$program/tolkar' /go; echo exit=\$?" Enter
+e2e_target=$e2e_pane:plain wait_for '═ Level 1 ═'
+[ "$(e2e_target=$e2e_pane:plain row 24)" = "$footer" ] || fail "vt100: the footer is not on row 24"
+e2e_target=$e2e_pane:plain keys Escape
+e2e_target=$e2e_pane:plain wait_for 'exit=0'
+e2e_target=$e2e_pane:plain keys "clear; TOLKAR_DIR='$program' '$program/tolkar'; echo exit=\$?" Enter
+e2e_target=$e2e_pane:plain wait_for 'Mini-Manual'
+e2e_target=$e2e_pane:plain keys n
+e2e_target=$e2e_pane:plain wait_for 'exit=0'
+e2e_target=$e2e_pane:plain screen | grep -qF 'See Tolkar'"'"'s mini-manual for explicit instructions.' ||
+  fail "vt100: the help screen is not left on the terminal"
+[ "$(e2e_target=$e2e_pane:plain row 20)" = "exit=0" ] || fail "vt100: exit=0 is not on the program's row 20"
 
 [ $status -eq 0 ] && echo "80 x 24: worked example, 18 items, twelve levels, bad parameter, help, printer wait"
 exit $status

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SIGTERM, SIGHUP and the signals whose default action ends a process
 # without a terminal in mind (SIGUSR1, SIGALRM, SIGPIPE, SIGXFSZ) while the
-# program waits put the terminal back (its modes exactly as before) and end
-# it by the signal; a file-size limit met by the batch file is a failed
-# write (the file error box), not an end by SIGXFSZ; a SIGHUP that was
-# ignored when it started stays ignored; SIGTSTP gives the shell its
-# terminal back, and after fg the screen is drawn again.
+# program waits put the terminal back (its modes exactly as before, the
+# cursor shown) and end it by the signal; a file-size limit met by the
+# batch file is a failed write (the file error box), not an end by SIGXFSZ;
+# a SIGHUP that was ignored when it started stays ignored; SIGTSTP gives
+# the shell its terminal back, and after fg the screen is drawn again.
 set -u
 tolkar=${1:?usage: signals.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -46,6 +46,7 @@ for case in TERM:143 HUP:129 USR1:138 ALRM:142 PIPE:141 XFSZ:153; do
     fail "$signal: the program did not end by the signal with the modes as before: $(screen | grep -F "$signal-status=")"
   screen | grep -qF "$box" && fail "$signal: the box is still on the terminal"
   screen | grep -qF 'shown-before-start' || fail "$signal: the terminal lost what it showed before"
+  [ "$(pane_state '#{cursor_flag}')" = 1 ] || fail "$signal: the shell is left with a hidden cursor"
 done
 
 rm -f "$e2e_scratch/pid"
