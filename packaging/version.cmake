@@ -12,3 +12,5 @@ endforeach()
 if(NOT TOLKAR_VERSION)
   message(FATAL_ERROR "the program's VersionText was not found")
 endif()
+# The day of the release: the date of the Debian changelog's entry.
+set(TOLKAR_RELEASE_DATE 2026-12-26)
