@@ -13,7 +13,7 @@ source_dir=${TOLKAR_SOURCE_DIR:?TOLKAR_SOURCE_DIR names the source directory}
 prefix="$e2e_scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$e2e_scratch/install.log" 2>&1 \
   || { cat "$e2e_scratch/install.log"; exit 1; }
-for file in bin/tolkar share/tolkar/tolkar.sh share/man/man1/tolkar.1; do
+for file in bin/tolkar share/tolkar/tolkar.sh share/man/man1/tolkar.1.gz share/doc/tolkar/copyright; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/tolkar" ] || fail "bin/tolkar is not executable"
@@ -28,7 +28,7 @@ for sample in "$source_dir"/samples/*; do
   cmp -s "$sample" "$prefix/share/tolkar/${sample##*/}" || fail "sample not installed as shipped: ${sample##*/}"
 done
 
-page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/tolkar.1" 2>"$e2e_scratch/man.err")
+page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/tolkar.1.gz" 2>"$e2e_scratch/man.err")
 for text in 'TOLKAR(1)' 'NAME' 'tolkar - full-screen menus' 'SYNOPSIS' 'TOLKAR_DIR' '.config/tolkar' 'tolkar.sh'; do
   case $page in *"$text"*) ;; *) fail "the manual page does not show: $text" ;; esac
 done
