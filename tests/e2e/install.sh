@@ -59,7 +59,7 @@ grep -qF "$expected" "$e2e_scratch/first.err" || fail "first run, stderr: '$(cat
 [ "$(wc -l <"$e2e_scratch/first.err")" -eq 1 ] || fail "more than one line on stderr: $(cat "$e2e_scratch/first.err")"
 
 # Later runs say nothing and keep the user's own menu.
-e2e_menu "$config/TOLKAR.TXT" 'My Own Menu' 'Only item' '' 'echo mine'
+e2e_menu "$config/TOLKAR.TXT" 'My Own Menu' 'Only item' '' 'echo mine' 'pwd'
 keys "clear; '$prefix/bin/tolkar' /go 2>'$e2e_scratch/second.err'; echo exit=\$?" Enter
 wait_for 'My Own Menu'
 keys Escape
@@ -67,12 +67,15 @@ wait_for 'exit=0'
 [ -s "$e2e_scratch/second.err" ] && fail "second run, stderr: $(cat "$e2e_scratch/second.err")"
 env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tolkar" --help | grep -qF "$config" || fail "--help does not name $config"
 
-# The installed shell function finds the installed program, with no tolkar on the PATH.
+# The installed shell function finds the installed program, with no tolkar
+# on the PATH; the line ran in the program directory and the shell is back
+# where it started.
 keys "clear; . '$prefix/share/tolkar/tolkar.sh'; tolkar /go; echo \"status=\$? pwd=\$PWD\"" Enter
 wait_for 'My Own Menu'
 keys Enter
-wait_for "status=0 pwd=$config"
+wait_for "status=0 pwd=$home"
 screen | grep -qxF mine || fail "the installed function did not run the chosen line"
+screen | grep -qxF "$config" || fail "the chosen lines did not run in the program directory"
 
 [ $status -eq 0 ] && echo "install: files in place, man page renders, the sample menu from ~/.config/tolkar"
 exit $status
