@@ -97,6 +97,8 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   input.Open(display.Description());
   display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
+  // The terminal shows its own pointer; the wheel is reported.
+  if (display.MouseReports()) machine.InstallMouse(true, false);
   SetUpMachine(machine, argc, argv, ownExecutable, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
@@ -139,7 +141,7 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
-  return term::HandOff(machine, PlaceOf(home.Directory), exitCode);
+  return term::HandOff(machine, PlaceOf(home.Directory), ownExecutable, exitCode);
 }
 
 }  // namespace
