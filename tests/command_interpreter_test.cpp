@@ -95,9 +95,13 @@ TEST(CommandInterpreter, AQuotedPathIsOneWordThatTheShellTakesLiterally) {
 
 TEST(CommandInterpreter, TheShellFunctionEntersTheDirectoryBeforeTheLines) {
   BatchRun run{"/tmp/it's here", {"cd ~/src", "make"}};
-  EXPECT_EQ(term::ShellFunctionCode(run), "cd -- '/tmp/it'\\''s here' || return\ncd ~/src\nmake\n");
+  EXPECT_EQ(term::ShellFunctionCode(run), "cd -- '/tmp/it'\\''s here' || return\n__tolkar_home=$PWD\ncd ~/src\nmake\n");
   EXPECT_EQ(term::ShellScript({}), "");
-  EXPECT_EQ(term::ShellFunctionCode({"/m", {}}), "cd -- '/m' || return\n");
+  EXPECT_EQ(term::ShellFunctionCode({"/m", {}}), "cd -- '/m' || return\n__tolkar_home=$PWD\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
 }
 
 // Drive C: on a fresh host directory; the program lives in <root>/Menus
@@ -130,13 +134,28 @@ class InterpretTest : public ::testing::Test {
     ASSERT_EQ(machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done), 0);
     machine.CloseFile(handle);
   }
-  void ProgramReads(const char* path) {
-    uint16_t handle = 0, done = 0;
+  // Reads a menu file as the menu driver does: `skipped` lines, then the
+  // block's first line; makes the batch file, writes it and reads on to
+  // the line that ends the block.
+  void ProgramCopiesBlock(const char* menu, int skipped, const std::string& written) {
+    uint16_t handle = 0, batch = 0, done = 0;
     char buffer[512];
-    ASSERT_EQ(machine.OpenFile(path, pc::OpenForReading, handle), 0);
-    while (machine.ReadFile(handle, buffer, sizeof buffer, done) == 0 && done > 0) {
-    }
+    auto readLine = [&] {
+      std::string line;
+      while (machine.ReadFile(handle, buffer, sizeof buffer, done) == 0 && done > 0) {
+        line.append(buffer, done);
+        if (line.back() == '\n') break;
+      }
+      return line;
+    };
+    ASSERT_EQ(machine.OpenFile(menu, pc::OpenForReading, handle), 0);
+    for (int i = 0; i < skipped; ++i) readLine();
+    readLine();
+    ASSERT_EQ(machine.CreateFile("C:\\MENUS\\TOLKAR$$.BAT", batch), 0);
+    ASSERT_EQ(machine.WriteFile(batch, written.data(), static_cast<uint16_t>(written.size()), done), 0);
+    for (std::string line = readLine(); !line.empty() && line != "\r\n";) line = readLine();
     machine.CloseFile(handle);
+    machine.CloseFile(batch);
   }
 
   term::Interpretation Interpret(const std::string& line) { return term::Interpret(machine, line, {programDir, "C:\\MENUS"}); }
@@ -173,8 +192,7 @@ TEST_F(InterpretTest, ABatchFileOnDiskRunsWhenThisRunDidNotWriteIt) {
 
 TEST_F(InterpretTest, AnythingButABatchFileRunsNothing) {
   Spill(programDir / "TOLKAR.TXT", "menu\r\n");
-  fs::create_directories(programDir / "DIR.BAT");
-  for (const char* line : {"", "   ", "MISSING", "TOLKAR.TXT", "TOLKAR", "ls -l", "DIR.BAT", "D:\\TOLKAR$$"}) {
+  for (const char* line : {"", "   ", "TOLKAR.TXT", "menu.com /go"}) {
     term::Interpretation got = Interpret(line);
     EXPECT_FALSE(got.Run) << line;
     EXPECT_EQ(got.Problem, "") << line;
@@ -195,26 +213,71 @@ TEST_F(InterpretTest, TheProgramDirectoryIsTakenAsItIsAndOthersAreFoundWithoutRe
   EXPECT_EQ(got.Run->Directory, root / "Work") << "the lines run in the current directory";
 }
 
-TEST_F(InterpretTest, LinesFromAUtf8MenuRunInTheirOwnBytes) {
+TEST(CommandInterpreter, TheLinesThatRunAreTheLinesReadInTheirPlaces) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> written;
+    std::vector<vpc::SourceLine> read;
+    std::vector<std::string> run;
+  };
+  const std::string longLine = "echo " + std::string(120, 'x');
+  const Case cases[] = {
+      {"utf-8 lines", {"cd ~/caf\x82", "ls ??"},
+       {{"cd ~/caf\xC3\xA9", "cd ~/caf\x82"}, {"ls \xE6\x97\xA5\xE6\x9C\xAC", "ls ??"}, {"", ""}},
+       {"cd ~/caf\xC3\xA9", "ls \xE6\x97\xA5\xE6\x9C\xAC"}},
+      {"a long line cut by the program runs in full", {longLine.substr(0, 80)}, {{longLine, longLine}},
+       {longLine}},
+      {"a plain line runs as it is, whatever other lines read the same", {"echo 'Q?Q'"},
+       {{"echo 'Q?Q'", "echo 'Q?Q'"}, {"", ""}}, {"echo 'Q?Q'"}},
+      {"a line that is not what was read there runs as written", {"echo one", "echo two"},
+       {{"echo 'Q\xE6\x97\xA5Q'", "echo 'Q?Q'"}, {"echo tw\xC3\xA9", "echo tw\x82"}}, {"echo one", "echo two"}},
+      {"more lines written than read", {"\x85", "b"}, {{"\xC3\xA0", "\x85"}}, {"\xC3\xA0", "b"}},
+      {"nothing read", {"ls ?"}, {}, {"ls ?"}},
+      {"nothing written", {}, {{"x", "x"}}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(term::LinesToRun(c.written, c.read), c.run) << c.name;
+}
+
+TEST_F(InterpretTest, TheChosenBlocksLinesRunInTheirOwnBytesAndInFull) {
+  const std::string longLine = "echo " + std::string(125, 'z');
+  Spill(programDir / "UTIL.TXT", "Util\nX\n\necho 'Q\xE6\x97\xA5Q' > out.plain\n");
   Spill(programDir / "TOLKAR.TXT",
-        "Men\xC3\xBC\r\nCaf\xC3\xA9,Open the caf\xC3\xA9\r\n\r\ncd ~/caf\xC3\xA9\r\nls \xE6\x97\xA5\xE6\x9C\xAC\r\n");
-  ProgramReads("C:\\MENUS\\TOLKAR.TXT");
-  ProgramWrites("C:\\MENUS\\TOLKAR$$.BAT", "cd ~/caf\x82\r\nls ??\r\n");
+        "Men\xC3\xBC\r\nCaf\xC3\xA9\r\nPlain\r\n\r\ncd ~/caf\xC3\xA9\r\nls \xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n"
+        "echo 'Q?Q' > out.plain\r\n" + longLine + "\r\n");
+  // The submenu read first, in full, then item 1 and item 2 of the top menu.
+  ProgramCopiesBlock("C:\\MENUS\\UTIL.TXT", 3, "echo 'Q?Q' > out.plain\r\n");
+  ProgramCopiesBlock("C:\\MENUS\\TOLKAR.TXT", 4, "cd ~/caf\x82\r\nls ??\r\n");
   term::Interpretation got = Interpret("TOLKAR$$");
   ASSERT_TRUE(got.Run);
   EXPECT_EQ(got.Run->Lines, (std::vector<std::string>{"cd ~/caf\xC3\xA9", "ls \xE6\x97\xA5\xE6\x9C\xAC"}));
+
+  ProgramCopiesBlock("C:\\MENUS\\TOLKAR.TXT", 7, "echo 'Q?Q' > out.plain\r\n" + longLine.substr(0, 80) + "\r\n");
+  got = Interpret("TOLKAR$$");
+  ASSERT_TRUE(got.Run);
+  EXPECT_EQ(got.Run->Lines, (std::vector<std::string>{"echo 'Q?Q' > out.plain", longLine}));
 }
 
-TEST_F(InterpretTest, LinesThatCannotBeToldApartOrHoldANulRunNothing) {
-  Spill(programDir / "TOLKAR.TXT", "M\r\nA\r\nB\r\n\r\nls \xE6\x97\xA5\r\n\r\nls \xE4\xB8\xAD\r\n");
-  ProgramReads("C:\\MENUS\\TOLKAR.TXT");
-  ProgramWrites("C:\\MENUS\\TOLKAR$$.BAT", "ls ?\r\n");
-  term::Interpretation got = Interpret("TOLKAR$$");
-  EXPECT_FALSE(got.Run);
-  EXPECT_NE(got.Problem, "");
+TEST_F(InterpretTest, ABatchFileThatCannotBeReadOrHoldsANulRunsNothingAndSaysSo) {
+  fs::create_directories(programDir / "DIR.BAT");
+  struct Case {
+    const char* line;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"TOLKAR$$", "TOLKAR$$: cannot read the batch file " + (programDir / "TOLKAR$$.BAT").string() +
+                       ": no such file; nothing was run"},
+      {"DIR", "DIR: cannot read the batch file " + (programDir / "DIR.BAT").string() +
+                  ": not a regular file; nothing was run"},
+      {"D:\\TOLKAR$$", "D:\\TOLKAR$$: cannot read the batch file D:\\TOLKAR$$.BAT: no such drive; nothing was run"},
+  };
+  for (const Case& c : cases) {
+    term::Interpretation got = Interpret(c.line);
+    EXPECT_FALSE(got.Run) << c.line;
+    EXPECT_EQ(got.Problem, c.problem) << c.line;
+  }
 
   ProgramWrites("C:\\MENUS\\TOLKAR$$.BAT", std::string("echo a\0b\r\n", 10));
-  got = Interpret("TOLKAR$$");
+  term::Interpretation got = Interpret("TOLKAR$$");
   EXPECT_FALSE(got.Run);
   EXPECT_EQ(got.Problem, "TOLKAR$$: a line holds a NUL character; nothing was run");
 }
@@ -227,6 +290,10 @@ TEST_F(InterpretTest, TheHandOffFileMustBeARegularFileOfThisUsersThatIsThere) {
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), "cd -- '/m' || return\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
 
   fs::create_symlink(file, root / "link");
   fs::create_directories(root / "dir");

@@ -63,7 +63,7 @@ TEST_F(HandOffTest, AUtf8MenuShowsOneCellPerCharacterAndRunsItsOwnBytes) {
   ASSERT_TRUE(run.Run) << run.Problem;
   EXPECT_EQ(run.Run->Directory, programDir);
   std::string second = "echo \xE6\x97\xA5\xE6\x9C\xAC \xE2\x80\x94 this line runs past the eightieth character of the line, "
-                       "which is wher";
+                       "which is where the reader cuts it";
   EXPECT_EQ(run.Run->Lines, (std::vector<std::string>{"cd ~/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", second}));
   EXPECT_EQ(ReadProgramFile("TOLKAR$$.BAT"),
             "cd ~/caf\x82/??\r\necho ?? ? this line runs past the eightieth character of the line, which is wher\r\n")
@@ -90,6 +90,13 @@ TEST_F(HandOffTest, AMenuWithUnixLineEndsReadsLineByLine) {
   ASSERT_TRUE(run.Run) << run.Problem;
   EXPECT_EQ(run.Run->Lines, (std::vector<std::string>{"ls -l", "ls -a"}));
   EXPECT_EQ(ReadProgramFile("TOLKAR$$.BAT"), "ls -l\r\nls -a\r\n");
+}
+
+TEST_F(HandOffTest, ALastLineWithoutALineEndRunsInItsOwnBytes) {
+  WriteProgramFile("TOLKAR.TXT", "Menu\nOne\n\nls \xE6\x97\xA5");
+  term::Interpretation run = RunAndInterpret({vpc::keys::Enter});
+  ASSERT_TRUE(run.Run) << run.Problem;
+  EXPECT_EQ(run.Run->Lines, std::vector<std::string>{"ls \xE6\x97\xA5"});
 }
 
 TEST_F(HandOffTest, EscOnTheTopMenuRunsNothingAndAnEmptyBlockRunsNoLines) {

@@ -66,9 +66,10 @@ class ShortScreenTest : public testing_support::ProgramTest {
     std::vector<ScreenShot> ShortWaits;       // the 24-row run's at its waits for a key
   };
   Runs RunBoth(const std::string& commandTail, const std::vector<uint16_t>& keys,
-               vpc::PrinterState printer = vpc::PrinterState::Ready) {
+               vpc::PrinterState printer = vpc::PrinterState::Ready,
+               vpc::Display display = vpc::Display::ColourVga) {
     Runs runs;
-    vpc::VirtualPc shortScreen(vpc::Display::ColourVga, vpc::ShortTextRows), standard;
+    vpc::VirtualPc shortScreen(display, vpc::ShortTextRows), standard(display);
     runs.Short = RunOn(shortScreen, commandTail, keys, printer, &runs.ShortWaits);
     runs.Standard = RunOn(standard, commandTail, keys, printer);
     return runs;
@@ -160,6 +161,7 @@ TEST_F(ShortScreenTest, BoxesPromptHelpAndPrintingWindows) {
     std::vector<uint16_t> keys;
     vpc::PrinterState printer;
     std::string shown;  // on one of the screens
+    vpc::Display display = vpc::Display::ColourVga;
   };
   std::vector<uint16_t> nesting(12, keys::Enter);  // the twelfth level's choice opens no thirteenth
   nesting.push_back(keys::Enter);  // the box
@@ -169,7 +171,10 @@ TEST_F(ShortScreenTest, BoxesPromptHelpAndPrintingWindows) {
       {"a missing submenu file", "GO", {keys::Down, keys::Enter, keys::Enter}, vpc::PrinterState::Ready,
        "NONE.TXT"},
       {"an unknown parameter", "GO XX", {keys::Enter}, vpc::PrinterState::Ready, "unknown command parameter"},
-      {"a bad colour parameter", "GO 9Z", {keys::Enter}, vpc::PrinterState::Ready, "9Z"},
+      {"too many parameters", "GO BK BL GR CY RD", {keys::Enter}, vpc::PrinterState::Ready,
+       "accepts only five parameters"},
+      {"a scheme word without a VGA", "GO FOREST", {keys::Enter, keys::Esc}, vpc::PrinterState::Ready,
+       "custom colors are available", vpc::Display::ColourEga},
       {"help, answered No", "", {keys::ForChar('n')}, vpc::PrinterState::Ready, "Mini-Manual"},
       {"help, printed", "", {keys::ForChar('y')}, vpc::PrinterState::Ready, "Printing ..."},
       {"help, waiting for the printer", "?", {keys::ForChar('y')}, vpc::PrinterState::OffLine,
@@ -177,7 +182,7 @@ TEST_F(ShortScreenTest, BoxesPromptHelpAndPrintingWindows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Runs runs = RunBoth(c.commandTail, c.keys, c.printer);
+    const Runs runs = RunBoth(c.commandTail, c.keys, c.printer, c.display);
     ExpectSameScreensWithoutRow24(runs);
     EXPECT_TRUE(std::any_of(runs.Short.begin(), runs.Short.end(),
                             [&](const ScreenShot& shot) { return shot.Shows(c.shown); }));

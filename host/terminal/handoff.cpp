@@ -22,19 +22,21 @@ void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", consol
 
 // Runs the lines in the user's shell, in their directory, in this
 // process's place; returns only when no shell could be started.
-int RunInShell(const BatchRun& run) {
+int RunInShell(const BatchRun& run, const std::string& executable) {
   if (::chdir(run.Directory.c_str()) != 0) {
     Complain("cannot enter " + run.Directory.string() + ": " + std::strerror(errno) + "; nothing was run");
     return 1;
   }
-  std::string script = ShellScript(run.Lines);
+  const std::string lines = ShellScript(run.Lines);
   std::fflush(stdout);
   std::fflush(stderr);
   const char* userShell = std::getenv("SHELL");
   if (userShell && *userShell) {
+    const std::string script = ProgramCommand(userShell, executable) + lines;
     ::execl(userShell, userShell, "-c", script.c_str(), static_cast<char*>(nullptr));
     Complain(std::string("cannot start ") + userShell + ": " + std::strerror(errno) + "; trying " + FallbackShell);
   }
+  const std::string script = ProgramCommand(FallbackShell, executable) + lines;
   ::execl(FallbackShell, FallbackShell, "-c", script.c_str(), static_cast<char*>(nullptr));
   Complain(std::string("cannot start ") + FallbackShell + ": " + std::strerror(errno));
   return CommandNotRun;
@@ -42,7 +44,8 @@ int RunInShell(const BatchRun& run) {
 
 }  // namespace
 
-int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, int programExitCode) {
+int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, const std::string& executable,
+            int programExitCode) {
   std::optional<std::string> commandLine = CommandLineIn(machine.KeyboardRing());
   if (!commandLine) return programExitCode;
   Interpretation interpretation = Interpret(machine, *commandLine, program);
@@ -58,7 +61,7 @@ int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, int prog
     Complain(problem);
     return 1;
   }
-  return RunInShell(*interpretation.Run);
+  return RunInShell(*interpretation.Run, executable);
 }
 
 }  // namespace term

@@ -151,7 +151,7 @@ int Run(int argc, char** argv) {
   printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
-  return term::HandOff(machine, PlaceOf(home.Directory), exitCode);
+  return term::HandOff(machine, PlaceOf(home.Directory), OwnExecutable(argv[0]), exitCode);
 }
 
 }  // namespace

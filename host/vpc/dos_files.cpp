@@ -316,7 +316,7 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   if (writing)
     StartWriteRecord(state, *file, create);
   else
-    DecodeForReading(state, *file);
+    OpenHostText(state, *file);
   return AllocateHandle(state, std::move(file), handle);
 }
 
@@ -443,12 +443,7 @@ uint16_t VirtualPc::ReadFile(uint16_t handle, void* buffer, uint16_t count, uint
   if (state_->failingReadName && EndsWithIgnoringCase(file.dosPath, *state_->failingReadName))
     return pc::DosReadFault;
   auto* bytes = static_cast<char*>(buffer);
-  if (file.decoded) {
-    done = static_cast<uint16_t>(std::min<size_t>(count, file.decoded->size() - file.decodedPos));
-    std::memcpy(bytes, file.decoded->data() + file.decodedPos, done);
-    file.decodedPos += done;
-    return 0;
-  }
+  if (file.text) return ReadHostText(file, bytes, count, done);
   while (done < count) {
     ssize_t got = ::read(file.fd, bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;

@@ -1,11 +1,11 @@
-// The virtual PC's host text: files read through the codec, the record of
-// what this run wrote, and the way back from the program's text to the
-// host's bytes.
-#include <sys/stat.h>
+// The virtual PC's host text: files read through the codec line by line,
+// the lines read while a file was being written, and the record of what
+// this run wrote.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "host/vpc/state.h"
 #include "host/vpc/virtual_pc.h"
@@ -14,9 +14,171 @@ namespace vpc {
 
 namespace {
 
-constexpr char CarriageReturn = 13;
-constexpr char LineFeed = 10;
-constexpr char CtrlZ = 26;
+constexpr int CarriageReturn = 13;
+constexpr int LineFeed = 10;
+constexpr int CtrlZ = 26;
+constexpr const char* DosLineEnd = "\r\n";
+constexpr char EndOfText = 26;
+
+// The program keeps at most 255 characters of a line (its longest
+// string); a line's first 4096 bytes hold more characters than that in any
+// encoding, so no more of a line is held, however long it is.
+constexpr size_t MaxHeldBytes = 4096;
+constexpr size_t WindowBytes = 16384;
+
+// A host file read through a window of its bytes.
+class FileWindow {
+ public:
+  explicit FileWindow(int fd) : fd_(fd) {}
+
+  static constexpr int End = -1;
+  static constexpr int Failed = -2;
+
+  // The byte at `offset`, End past the file's end, Failed when it cannot be read.
+  int At(uint64_t offset) {
+    if (offset < start_ || offset - start_ >= bytes_.size()) {
+      std::optional<std::string> bytes = Range(offset, offset + WindowBytes);
+      if (!bytes) return Failed;
+      bytes_ = std::move(*bytes);
+      start_ = offset;
+      if (bytes_.empty()) return End;
+    }
+    return static_cast<unsigned char>(bytes_[offset - start_]);
+  }
+
+  // The bytes from `from` up to `to` or the file's end; nullopt on a failure.
+  std::optional<std::string> Range(uint64_t from, uint64_t to) const {
+    std::string bytes(to - from, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t now = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(from + got));
+      if (now < 0 && errno == EINTR) continue;
+      if (now < 0) return std::nullopt;
+      if (now == 0) break;
+      got += static_cast<size_t>(now);
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  int fd_;
+  uint64_t start_ = 0;
+  std::string bytes_;
+};
+
+}  // namespace
+
+// A host text file as the program reads it: one line at a time, each ended
+// by CR LF whatever ended it in the file (the program reads the same
+// lines), its text in the codec's form; a Ctrl-Z ends the text. A read
+// never gives bytes of two lines, so the line the program is on is the
+// one a read gave last.
+class HostText {
+ public:
+  HostText(int fd, const TextCodec& codec) : window_(fd), codec_(codec) {}
+
+  // Up to `count` bytes of the text; none at its end. False when the file
+  // cannot be read.
+  bool Read(char* out, uint16_t count, uint16_t& done) {
+    done = 0;
+    if (count == 0) return true;
+    if (piecePos_ == piece_.size() && !NextLine()) return false;
+    size_t length = std::min<size_t>(count, piece_.size() - piecePos_);
+    std::memcpy(out, piece_.data() + piecePos_, length);
+    piecePos_ += length;
+    done = static_cast<uint16_t>(length);
+    return true;
+  }
+
+  // From now on, the line the program is on and every line it reads after
+  // it go into `lines` (null: nowhere). False when a line cannot be read.
+  bool RecordInto(std::vector<SourceLine>* lines) {
+    record_ = lines;
+    return !record_ || !onLine_ || RecordLine();
+  }
+
+ private:
+  // Reads the next line of the file into the piece the program gets;
+  // an empty piece at the end of the text, where the program stays on the
+  // last line it read (it reads on to the end before it has done with a
+  // last line that has no line end).
+  bool NextLine() {
+    piece_.clear();
+    piecePos_ = 0;
+    if (ended_) return true;
+    const uint64_t start = next_;
+    std::string held, lineEnd;
+    uint64_t at = start;
+    for (;; ++at) {
+      const int byte = window_.At(at);
+      if (byte == FileWindow::Failed) return false;
+      if (byte == FileWindow::End || byte == CtrlZ) {
+        ended_ = true;
+        if (byte == CtrlZ) lineEnd = EndOfText;
+        next_ = at;
+        break;
+      }
+      if (byte == CarriageReturn || (byte == LineFeed && codec_.LineFeedEndsLine())) {
+        lineEnd = DosLineEnd;
+        next_ = at + 1;
+        if (byte == CarriageReturn) {
+          const int after = window_.At(at + 1);
+          if (after == FileWindow::Failed) return false;
+          if (after == LineFeed) ++next_;
+        }
+        break;
+      }
+      if (held.size() < MaxHeldBytes) held += static_cast<char>(byte);
+    }
+    if (held.empty() && lineEnd.empty()) return true;  // the end, right after a line end
+    const bool cut = at - start > held.size();
+    std::optional<std::string> text = codec_.DecodeLine(held, first_, cut);
+    first_ = false;
+    onLine_ = true;
+    lineStart_ = start;
+    lineEnd_ = at;
+    lineText_ = text ? std::move(*text) : held;
+    lineCut_ = cut;
+    held_ = std::move(held);
+    piece_ = lineText_ + lineEnd;
+    return !record_ || RecordLine();
+  }
+
+  // Adds the line the program is on to the record.
+  bool RecordLine() {
+    std::optional<std::string> bytes = lineCut_ ? window_.Range(lineStart_, lineEnd_) : held_;
+    if (!bytes || bytes->size() != lineEnd_ - lineStart_) return false;
+    record_->push_back({std::move(*bytes), lineText_});
+    return true;
+  }
+
+  FileWindow window_;
+  const TextCodec& codec_;
+  uint64_t next_ = 0;  // where the next line starts in the file
+  bool ended_ = false;
+  bool first_ = true;
+  // The line the program is on: where its text stands in the file, and
+  // what the program reads of it, line end included.
+  bool onLine_ = false;
+  uint64_t lineStart_ = 0, lineEnd_ = 0;
+  std::string lineText_;
+  std::string held_;      // its first bytes, all of them unless it is cut
+  bool lineCut_ = false;
+  std::string piece_;
+  size_t piecePos_ = 0;
+  std::vector<SourceLine>* record_ = nullptr;
+};
+
+void OpenHostText(VirtualPc::State& state, DosFile& file) {
+  if (state.codec) file.text = std::make_shared<HostText>(file.fd, *state.codec);
+}
+
+uint16_t ReadHostText(DosFile& file, char* bytes, uint16_t count, uint16_t& done) {
+  return file.text->Read(bytes, count, done) ? 0 : pc::DosReadFault;
+}
+
+namespace {
 
 // The whole of a host file from its start; nullopt when it cannot be read.
 std::optional<std::string> ReadWhole(int fd) {
@@ -32,95 +194,29 @@ std::optional<std::string> ReadWhole(int fd) {
   }
 }
 
-// A line of text: [start, end) of its characters, without the line end.
-struct LineSpan {
-  size_t start, end;
-};
-
-// The lines of a text as the program's text files read them: each ends at
-// a CR, with a LF right after it belonging to the line end; a Ctrl-Z ends
-// the text. A last line without a line end counts when it holds anything.
-std::vector<LineSpan> LinesOf(const std::string& text) {
-  std::vector<LineSpan> lines;
-  size_t size = std::min(text.find(CtrlZ), text.size());
-  size_t start = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (text[i] != CarriageReturn) continue;
-    lines.push_back({start, i});
-    if (i + 1 < size && text[i + 1] == LineFeed) ++i;
-    start = i + 1;
-  }
-  if (start < size) lines.push_back({start, size});
-  return lines;
-}
-
-// The lines of a text the program wrote, each with the line end it had.
-struct WrittenLine {
-  std::string text;
-  std::string ending;
-};
-
-std::vector<WrittenLine> SplitWritten(const std::string& text) {
-  std::vector<WrittenLine> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(CarriageReturn, start);
-    if (end == std::string::npos) {
-      lines.push_back({text.substr(start), ""});
-      break;
-    }
-    size_t after = end + 1 < text.size() && text[end + 1] == LineFeed ? end + 2 : end + 1;
-    lines.push_back({text.substr(start, end - start), text.substr(end, after - end)});
-    start = after;
-  }
-  return lines;
-}
-
-// One text the codec changed, line by line.
-class DecodedLines {
- public:
-  DecodedLines(const DecodedText& decoded, const std::string& source)
-      : decoded_(decoded), source_(source), lines_(LinesOf(decoded.Text)) {}
-
-  size_t Count() const { return lines_.size(); }
-
-  // The host bytes behind `line` when the program's `text` is that line or
-  // its start; exact tells which.
-  std::optional<std::string> Source(size_t line, const std::string& text, bool& exact) const {
-    const LineSpan& span = lines_[line];
-    size_t length = span.end - span.start;
-    if (text.size() > length || decoded_.Text.compare(span.start, text.size(), text) != 0)
-      return std::nullopt;
-    exact = text.size() == length;
-    size_t from = decoded_.SourceStart[span.start];
-    size_t to = decoded_.SourceStart[span.start + text.size()];
-    return source_.substr(from, to - from);
-  }
-
- private:
-  const DecodedText& decoded_;
-  const std::string& source_;
-  std::vector<LineSpan> lines_;
-};
-
 }  // namespace
-
-void DecodeForReading(VirtualPc::State& state, DosFile& file) {
-  if (!state.codec) return;
-  std::optional<std::string> bytes = ReadWhole(file.fd);
-  if (!bytes) return;  // read as it is; the read itself reports the failure
-  std::optional<DecodedText> decoded = state.codec->Decode(*bytes);
-  if (!decoded) return;
-  file.decoded = decoded->Text;
-  file.decodedPos = 0;
-  state.decodedReads.push_back(std::move(*decoded));
-  state.decodedSources.push_back(std::move(*bytes));
-}
 
 void StartWriteRecord(VirtualPc::State& state, const DosFile& file, bool emptied) {
   std::optional<std::string> bytes;
   if (!emptied) bytes = ReadWhole(file.fd);
   state.written[file.dosPath] = bytes.value_or("");
+
+  // The lines read from here on belong to this file's making, when they
+  // come from one text file.
+  std::vector<HostText*> reading;
+  for (const std::shared_ptr<DosFile>& open : state.handles) {
+    if (!open || !open->text) continue;
+    open->text->RecordInto(nullptr);
+    if (std::find(reading.begin(), reading.end(), open->text.get()) == reading.end())
+      reading.push_back(open->text.get());
+  }
+  if (reading.size() != 1) {
+    state.readWhileWriting.erase(file.dosPath);
+    return;
+  }
+  std::vector<SourceLine>& lines = state.readWhileWriting[file.dosPath];
+  lines.clear();
+  if (!reading.front()->RecordInto(&lines)) lines.clear();
 }
 
 void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, const char* bytes,
@@ -144,36 +240,12 @@ std::optional<std::string> VirtualPc::WrittenThisRun(const std::string& dosPath)
   return found->second;
 }
 
-std::optional<std::string> VirtualPc::OriginalBytes(const std::string& text) const {
-  std::vector<WrittenLine> written = SplitWritten(text);
-  std::vector<DecodedLines> texts;
-  for (size_t i = 0; i < state_->decodedReads.size(); ++i)
-    texts.emplace_back(state_->decodedReads[i], state_->decodedSources[i]);
-
-  // Every place where the written lines follow one another as read; the
-  // places where each line is a whole line read win over the others.
-  std::vector<std::vector<std::string>> exactRuns, otherRuns;
-  for (const DecodedLines& lines : texts) {
-    for (size_t first = 0; first + written.size() <= lines.Count(); ++first) {
-      std::vector<std::string> run;
-      bool allExact = true;
-      for (size_t i = 0; i < written.size(); ++i) {
-        bool exact = false;
-        std::optional<std::string> source = lines.Source(first + i, written[i].text, exact);
-        if (!source) break;
-        allExact = allExact && exact;
-        run.push_back(std::move(*source));
-      }
-      if (run.size() == written.size()) (allExact ? exactRuns : otherRuns).push_back(std::move(run));
-    }
-  }
-  const auto& runs = exactRuns.empty() ? otherRuns : exactRuns;
-  if (runs.empty() || written.empty()) return text;
-  if (std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run != runs.front(); }))
-    return std::nullopt;
-  std::string original;
-  for (size_t i = 0; i < written.size(); ++i) original += runs.front()[i] + written[i].ending;
-  return original;
+std::vector<SourceLine> VirtualPc::LinesReadWhileWriting(const std::string& dosPath) const {
+  std::optional<std::string> key = FullDosPath(*state_, dosPath);
+  if (!key) return {};
+  auto found = state_->readWhileWriting.find(*key);
+  if (found == state_->readWhileWriting.end()) return {};
+  return found->second;
 }
 
 }  // namespace vpc

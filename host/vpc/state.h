@@ -43,6 +43,8 @@ bool Admit();
 void Forget(const Watch* watch);  // the machine goes away
 }  // namespace heap
 
+class HostText;
+
 // An open file or device that one or more handles refer to.
 struct DosFile {
   enum class Kind { Console, Aux, Printer, Disk };
@@ -52,10 +54,9 @@ struct DosFile {
   uint8_t drive = 0;         // 0 = A:
   std::string dosPath;       // full DOS path, "C:\UTIL\X.TXT"
   bool written = false;      // disk files: written since opened
-  // Disk files opened for reading whose text the codec changed: what the
-  // program reads instead of the host file, and how far it has read.
-  std::optional<std::string> decoded;
-  size_t decodedPos = 0;
+  // Disk files opened for reading while a codec is set: the text as the
+  // program reads it.
+  std::shared_ptr<HostText> text;
   ~DosFile();
 };
 
@@ -68,9 +69,12 @@ std::shared_ptr<DosFile> MakeDevice(DosFile::Kind kind);
 std::optional<std::string> FullDosPath(const VirtualPc::State& state, const std::string& path);
 
 // Host text (host_text.cpp), called by the file services.
-// A disk file just opened for reading: the codec's form of it, when it has one.
-void DecodeForReading(VirtualPc::State& state, DosFile& file);
-// A disk file just opened for writing: what it holds from now on is recorded.
+// A disk file just opened for reading: read through the codec, when one is set.
+void OpenHostText(VirtualPc::State& state, DosFile& file);
+// A read of a file that has its host text: its DOS result code.
+uint16_t ReadHostText(DosFile& file, char* bytes, uint16_t count, uint16_t& done);
+// A disk file just opened for writing: what it holds from now on is
+// recorded, and so are the lines then read from the one text file open.
 void StartWriteRecord(VirtualPc::State& state, const DosFile& file, bool emptied);
 // `count` bytes written at `offset`; a file cut to `size`.
 void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, const char* bytes,
@@ -168,9 +172,9 @@ struct VirtualPc::State {
 
   // Host text (host_text.cpp).
   const TextCodec* codec = nullptr;
-  std::vector<DecodedText> decodedReads;       // every text the codec changed, as read
-  std::vector<std::string> decodedSources;     // the host bytes behind each of them
   std::map<std::string, std::string> written;  // by DOS path: what this run left in files it wrote
+  // By DOS path of a file written: the lines read while it was being made.
+  std::map<std::string, std::vector<SourceLine>> readWhileWriting;
 
   std::optional<uint8_t> exitCode;
   Host* host = nullptr;

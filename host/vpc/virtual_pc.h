@@ -61,21 +61,28 @@ class Host {
   virtual void SoundStarted(VirtualPc& pc) { (void)pc; }
 };
 
-// How the host's text files read on the machine: a codec may give the
-// program a file's bytes in another form (code page 437 for a file written
-// in the host's encoding) when the file is opened for reading.
-struct DecodedText {
-  std::string Text;  // what the program reads
-  // Where in the file the character behind each byte of Text starts; one
-  // entry more than Text has bytes, the last one the file's size.
-  std::vector<size_t> SourceStart;
-};
-
+// How the host's text files read on the machine, line by line: a codec
+// sets which bytes end a line and may give the program a line's text in
+// another form (code page 437 for a line written in the host's encoding).
 class TextCodec {
  public:
   virtual ~TextCodec() = default;
-  // The file's bytes as the program reads them; nullopt reads them unchanged.
-  virtual std::optional<DecodedText> Decode(const std::string& bytes) const = 0;
+  // Whether a line feed without a carriage return before it ends a line
+  // (a carriage return always does, with a line feed right after it
+  // belonging to the line end).
+  virtual bool LineFeedEndsLine() const = 0;
+  // The text of a line (without its line end) as the program reads it;
+  // nullopt reads the bytes unchanged. `first`: the file's first line;
+  // `cut`: only the line's first bytes are given (a character may be cut
+  // at their end).
+  virtual std::optional<std::string> DecodeLine(const std::string& line, bool first, bool cut) const = 0;
+};
+
+// A line of a host text file that the program read while it wrote a file.
+struct SourceLine {
+  std::string Bytes;  // the line in the file, without its line end
+  std::string Text;   // what the program read of it (its start, for a long line)
+  bool operator==(const SourceLine&) const = default;
 };
 
 struct ToneRecord {
@@ -194,12 +201,12 @@ class VirtualPc : public pc::Machine {
   // The codec for files opened for reading; null (the default) reads every
   // file as it is. The codec must outlive its use.
   void SetTextCodec(const TextCodec* codec);
-  // `text` with every run of its lines (each ended by CR LF, CR or the end)
-  // that the program read from files the codec changed given back in those
-  // files' own bytes (a line may be the start of a line read); lines from
-  // nowhere else are kept. nullopt when the same text was read from places
-  // whose bytes differ, so the original cannot be told.
-  std::optional<std::string> OriginalBytes(const std::string& text) const;
+  // The lines that the program read through the codec from the one text
+  // file it had open for reading when it last made the file `dosPath` (a
+  // DOS path, resolved as the program would): from the line it had read
+  // last then, to the last it read before that file was closed. Empty when
+  // there is no such file (none or more than one open, or no codec).
+  std::vector<SourceLine> LinesReadWhileWriting(const std::string& dosPath) const;
   // What this run last left in a disk file it wrote (a DOS path, resolved
   // as the program would); nullopt when this run did not write to it.
   std::optional<std::string> WrittenThisRun(const std::string& dosPath) const;

@@ -13,13 +13,13 @@ command -v script >/dev/null || { echo "script (util-linux) is not installed"; e
 
 dir=$e2e_scratch/menus
 mkdir -p "$dir"
-# Items: every byte but CR (a line end), Ctrl-Z (the text's end) and the
+# Items: every byte but CR and LF (line ends), Ctrl-Z (the text's end) and the
 # comma (which ends an item's text) in the texts, 23 to an item, and what a
 # terminal would take for commands in the first description. Item 1's
 # block prints every byte a single-quoted shell word can hold into a file,
 # in lines that fit the 80 characters a block line keeps.
 perl -e '
-  my @text = grep { $_ != 13 && $_ != 26 && $_ != 44 } 0..255;
+  my @text = grep { $_ != 10 && $_ != 13 && $_ != 26 && $_ != 44 } 0..255;
   my $markers = ",\e]0;PWNED\a \e[6666z \x9b" . "66z \x9d" . "0;PWNED\a \ePq\e\\\\ \e[2J,\x00";
   my @items;
   my $n = 0;

@@ -38,9 +38,10 @@ for shell in "${shells[@]}"; do
   wait_for "status=0 pwd=$e2e_scratch/elsewhere"
   screen | grep -qF 'lines-ran-42' || fail "$shell: the block's lines did not run"
 
-  # The last line starts the menu again; Esc there leaves the shell in the
-  # program directory, as the hand-off made it current.
-  keys 'clear; tolkar /go; echo "status=$?"; [ "$PWD" = "$TOLKAR_DIR" ] && echo in-program-directory' Enter
+  # The last line starts the menu again; Esc there leaves the lines in the
+  # program directory, as the hand-off made it current, and the function
+  # goes back to where it was started.
+  keys "clear; tolkar /go; echo \"status=\$?\"; [ \"\$PWD\" = '$e2e_scratch/elsewhere' ] && echo back-where-started" Enter
   wait_for 'Select with'
   keys Down
   wait_for 'Back to the menu'
@@ -48,7 +49,7 @@ for shell in "${shells[@]}"; do
   wait_for 'Go elsewhere'
   keys Escape
   wait_for 'status=0'
-  wait_for 'in-program-directory'
+  wait_for 'back-where-started'
   screen | grep -qxF 'came-back' || fail "$shell: the lines before the menu's own did not run"
 
   # The function gives back the lines' status; Esc runs nothing.

@@ -13,7 +13,7 @@ source_dir=${TOLKAR_SOURCE_DIR:?TOLKAR_SOURCE_DIR names the source directory}
 prefix="$e2e_scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >"$e2e_scratch/install.log" 2>&1 \
   || { cat "$e2e_scratch/install.log"; exit 1; }
-for file in bin/tolkar share/tolkar/tolkar.sh share/man/man1/tolkar.1; do
+for file in bin/tolkar share/tolkar/tolkar.sh share/man/man1/tolkar.1.gz share/doc/tolkar/copyright; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/tolkar" ] || fail "bin/tolkar is not executable"
@@ -28,7 +28,7 @@ for sample in "$source_dir"/samples/*; do
   cmp -s "$sample" "$prefix/share/tolkar/${sample##*/}" || fail "sample not installed as shipped: ${sample##*/}"
 done
 
-page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/tolkar.1" 2>"$e2e_scratch/man.err")
+page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/tolkar.1.gz" 2>"$e2e_scratch/man.err")
 for text in 'TOLKAR(1)' 'NAME' 'tolkar - full-screen menus' 'SYNOPSIS' 'TOLKAR_DIR' '.config/tolkar' 'tolkar.sh'; do
   case $page in *"$text"*) ;; *) fail "the manual page does not show: $text" ;; esac
 done
@@ -59,7 +59,7 @@ grep -qF "$expected" "$e2e_scratch/first.err" || fail "first run, stderr: '$(cat
 [ "$(wc -l <"$e2e_scratch/first.err")" -eq 1 ] || fail "more than one line on stderr: $(cat "$e2e_scratch/first.err")"
 
 # Later runs say nothing and keep the user's own menu.
-e2e_menu "$config/TOLKAR.TXT" 'My Own Menu' 'Only item' '' 'echo mine'
+e2e_menu "$config/TOLKAR.TXT" 'My Own Menu' 'Only item' '' 'echo mine' 'pwd'
 keys "clear; '$prefix/bin/tolkar' /go 2>'$e2e_scratch/second.err'; echo exit=\$?" Enter
 wait_for 'My Own Menu'
 keys Escape
@@ -67,12 +67,15 @@ wait_for 'exit=0'
 [ -s "$e2e_scratch/second.err" ] && fail "second run, stderr: $(cat "$e2e_scratch/second.err")"
 env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tolkar" --help | grep -qF "$config" || fail "--help does not name $config"
 
-# The installed shell function finds the installed program, with no tolkar on the PATH.
+# The installed shell function finds the installed program, with no tolkar
+# on the PATH; the line ran in the program directory and the shell is back
+# where it started.
 keys "clear; . '$prefix/share/tolkar/tolkar.sh'; tolkar /go; echo \"status=\$? pwd=\$PWD\"" Enter
 wait_for 'My Own Menu'
 keys Enter
-wait_for "status=0 pwd=$config"
+wait_for "status=0 pwd=$home"
 screen | grep -qxF mine || fail "the installed function did not run the chosen line"
+screen | grep -qxF "$config" || fail "the chosen lines did not run in the program directory"
 
 [ $status -eq 0 ] && echo "install: files in place, man page renders, the sample menu from ~/.config/tolkar"
 exit $status

@@ -39,13 +39,25 @@ std::optional<std::string> BatchFileOf(const std::string& word) {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadHostFile(const fs::path& path) {
+// A host file's bytes; nullopt, with the reason, when it cannot be read.
+std::optional<std::string> ReadHostFile(const fs::path& path, std::string& problem) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) {
+    problem = "no such file";
+    return std::nullopt;
+  }
+  if (!fs::is_regular_file(status)) {
+    problem = "not a regular file";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  if (!in && !in.eof()) return std::nullopt;
+  if (!in.is_open() || (!in && !in.eof())) {
+    problem = "it cannot be read";
+    return std::nullopt;
+  }
   return text.str();
 }
 
@@ -78,16 +90,20 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
   std::optional<std::string> batchFile = BatchFileOf(word);
   if (!batchFile) return {};
 
-  std::optional<std::string> text = machine.WrittenThisRun(*batchFile);
-  if (!text) {
+  std::vector<std::string> lines;
+  if (std::optional<std::string> written = machine.WrittenThisRun(*batchFile)) {
+    lines = LinesToRun(BatchLines(*written), machine.LinesReadWhileWriting(*batchFile));
+  } else {
     std::optional<fs::path> hostFile = machine.HostPath(*batchFile);
-    if (hostFile) text = ReadHostFile(*hostFile);
+    std::string problem;
+    std::optional<std::string> text = hostFile ? ReadHostFile(*hostFile, problem) : std::nullopt;
+    if (!text) {
+      std::string where = hostFile ? hostFile->string() : *batchFile;
+      return {std::nullopt, word + ": cannot read the batch file " + where + ": " +
+                                (hostFile ? problem : "no such drive") + "; nothing was run"};
+    }
+    lines = BatchLines(*text);
   }
-  if (!text) return {};
-  std::optional<std::string> original = machine.OriginalBytes(*text);
-  if (!original)
-    return {std::nullopt, word + ": its lines read the same as other lines of a menu file with other characters; nothing was run"};
-  std::vector<std::string> lines = BatchLines(*original);
   for (const std::string& line : lines)
     if (line.find('\0') != std::string::npos)
       return {std::nullopt, word + ": a line holds a NUL character; nothing was run"};
@@ -103,6 +119,16 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
     return {std::nullopt, word + ": the current drive " + std::string(1, drive) + ": is not on this machine"};
   }
   return {BatchRun{hostDirectory, std::move(lines)}, ""};
+}
+
+std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
+                                     const std::vector<vpc::SourceLine>& read) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const bool cameFromRead = i < read.size() && read[i].Text.compare(0, written[i].size(), written[i]) == 0;
+    lines.push_back(cameFromRead ? read[i].Bytes : written[i]);
+  }
+  return lines;
 }
 
 std::vector<std::string> BatchLines(const std::string& text) {
@@ -137,8 +163,19 @@ std::string ShellScript(const std::vector<std::string>& lines) {
   return script;
 }
 
+std::string ProgramCommand(const std::string& shell, const std::string& executable) {
+  const std::string name = fs::path(shell).filename().string();
+  if (name == "fish") {
+    std::string quoted = "'";
+    for (char ch : executable) quoted += ch == '\'' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    return "function tolkar; " + quoted + "' $argv; end\n";
+  }
+  if (name == "csh" || name == "tcsh") return "alias tolkar " + ShellQuoted(executable) + "\n";
+  return "tolkar() { " + ShellQuoted(executable) + " \"$@\"; }\n";
+}
+
 std::string ShellFunctionCode(const BatchRun& run) {
-  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n" + ShellScript(run.Lines);
+  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n__tolkar_home=$PWD\n" + ShellScript(run.Lines);
 }
 
 std::string WriteHandOffFile(const std::string& path, const std::string& code) {

@@ -11,6 +11,7 @@
 
 namespace vpc {
 class VirtualPc;
+struct SourceLine;
 }
 
 namespace term {
@@ -23,7 +24,7 @@ std::optional<std::string> CommandLineIn(const std::vector<uint16_t>& ring);
 
 struct BatchRun {
   std::filesystem::path Directory;  // the host directory to run the lines in
-  std::vector<std::string> Lines;   // in the bytes of the menu file they came from
+  std::vector<std::string> Lines;   // in full, in the bytes of the menu file they came from
 };
 
 // The program directory on the host and as the virtual PC names it ("C:\\MENUS").
@@ -43,10 +44,19 @@ struct Interpretation {
 // that file's lines in the host directory of the current drive and
 // directory (the program's own when that is current, so that names which
 // differ only in case lead to the right one). The batch file is what this
-// run wrote to it when it did, else what the disk holds. Anything else runs
-// nothing.
+// run wrote to it when it did, its lines in full and in the bytes of the
+// menu file lines they were read from (LinesToRun); else what the disk
+// holds, and a batch file that cannot be read there is a problem. Anything
+// else runs nothing.
 Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& commandLine,
                          const ProgramPlace& program);
+
+// The lines to run for the lines the program wrote into the batch file,
+// given the lines it read while it wrote them: the line it read in each
+// place when what it wrote is that line's text or its start (in the menu
+// file's own bytes, in full), else the line as written.
+std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
+                                     const std::vector<vpc::SourceLine>& read);
 
 // A batch file's lines: up to a Ctrl-Z, split at CR LF, CR or LF (the
 // carriage returns dropped); a last line without an end counts.
@@ -58,8 +68,15 @@ std::string ShellQuoted(const std::string& text);
 // The lines as one script, for `$SHELL -c`.
 std::string ShellScript(const std::vector<std::string>& lines);
 
+// What makes `tolkar` in the lines the running program (the executable
+// given) in a shell started as `shell` (a path; its name tells the kind:
+// fish, csh and tcsh have their own forms, every other shell the POSIX one).
+std::string ProgramCommand(const std::string& shell, const std::string& executable);
+
 // The code the shell function runs in the user's shell: into the
-// directory (ending the function when that fails), then the lines.
+// directory (ending the function when that fails), which it keeps in
+// __tolkar_home so that the function can tell where the lines left the
+// shell, then the lines.
 std::string ShellFunctionCode(const BatchRun& run);
 
 // Writes the code into the hand-off file that the shell function made (a

@@ -9,8 +9,6 @@ namespace term {
 namespace {
 
 constexpr char Unknown = '?';
-constexpr char CarriageReturn = 13;
-constexpr char LineFeed = 10;
 
 // The character that starts at `at` and its length in bytes; nullopt when
 // the bytes there are not well-formed UTF-8 (overlong forms, surrogates and
@@ -41,57 +39,45 @@ std::optional<char32_t> NextCharacter(const std::string& bytes, size_t at, size_
   return ch;
 }
 
-// The code page 437 byte of each character of a UTF-8 text; nullopt when
-// the text is not valid UTF-8. SourceStart still lacks its closing entry.
-std::optional<vpc::DecodedText> DecodeUtf8(const std::string& bytes) {
-  vpc::DecodedText decoded;
-  size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (at < bytes.size()) {
-    size_t length = 0;
-    std::optional<char32_t> ch = NextCharacter(bytes, at, length);
-    if (!ch) return std::nullopt;
-    decoded.Text += static_cast<char>(Cp437CodeOf(*ch).value_or(Unknown));
-    decoded.SourceStart.push_back(at);
-    at += length;
-  }
-  return decoded;
+// Whether the bytes from `at` to the end are a lead byte and continuation
+// bytes that more continuation bytes could complete.
+bool Utf8Prefix(const std::string& bytes, size_t at) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  const size_t needed = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (needed == 0 || bytes.size() - at >= needed) return false;
+  for (size_t i = at + 1; i < bytes.size(); ++i)
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return false;
+  return true;
 }
 
-// The bytes as they are, each standing for itself.
-vpc::DecodedText KeepBytes(const std::string& bytes) {
-  vpc::DecodedText kept;
-  kept.Text = bytes;
-  for (size_t at = 0; at < bytes.size(); ++at) kept.SourceStart.push_back(at);
-  return kept;
-}
-
-// A carriage return, standing for no byte of the file, before each line feed.
-vpc::DecodedText WithCarriageReturns(const vpc::DecodedText& text) {
-  vpc::DecodedText result;
-  for (size_t i = 0; i < text.Text.size(); ++i) {
-    if (text.Text[i] == LineFeed) {
-      result.Text += CarriageReturn;
-      result.SourceStart.push_back(text.SourceStart[i]);
-    }
-    result.Text += text.Text[i];
-    result.SourceStart.push_back(text.SourceStart[i]);
-  }
-  return result;
+// The code page 437 byte the program reads for a character: "?" for one
+// the PC has not got, and for the glyphs of the codes that end a line or
+// the text (♪, ◙, →), which would cut the line where the file shows them.
+char ReadableCode(char32_t ch) {
+  std::optional<uint8_t> code = Cp437CodeOf(ch);
+  if (!code || *code == '\r' || *code == '\n' || *code == 26) return Unknown;
+  return static_cast<char>(*code);
 }
 
 }  // namespace
 
-std::optional<vpc::DecodedText> LinuxTextCodec::Decode(const std::string& bytes) const {
-  const bool unixLineEnds = bytes.find(CarriageReturn) == std::string::npos &&
-                            bytes.find(LineFeed) != std::string::npos;
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+std::optional<std::string> LinuxTextCodec::DecodeLine(const std::string& line, bool first, bool cut) const {
+  size_t at = first && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  const bool ascii = std::all_of(line.begin(), line.end(),
                                  [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-  if (ascii && !unixLineEnds) return std::nullopt;
-  std::optional<vpc::DecodedText> decoded = DecodeUtf8(bytes);
-  if (!decoded && !unixLineEnds) return std::nullopt;
-  vpc::DecodedText text = decoded ? std::move(*decoded) : KeepBytes(bytes);
-  if (unixLineEnds) text = WithCarriageReturns(text);
-  text.SourceStart.push_back(bytes.size());
+  if (ascii) return std::nullopt;
+  std::string text;
+  while (at < line.size()) {
+    size_t length = 0;
+    std::optional<char32_t> ch = NextCharacter(line, at, length);
+    if (!ch) {
+      // A character that the cut at the end of the given bytes left short.
+      if (cut && line.size() - at < 4 && Utf8Prefix(line, at)) break;
+      return std::nullopt;
+    }
+    text += ReadableCode(*ch);
+    at += length;
+  }
   return text;
 }
 

@@ -14,7 +14,7 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
   const std::string directory = home.Directory.empty() ? "(unknown: no home directory; set TOLKAR_DIR)"
                                                        : home.Directory.string();
   return "Usage: tolkar /go [colours...]   show the menus\n"
-         "       tolkar [?]                show the help screen and offer to print the manual\n"
+         "       tolkar ['?']              show the help screen and offer to print the manual\n"
          "       tolkar --help | --version\n"
          "\n"
          "Tolkar shows the menus of the menu file TOLKAR.TXT as framed, coloured\n"
@@ -24,8 +24,9 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
          "directory.\n"
          "\n"
          "Colours: up to four parameters after /go (any case, a leading / allowed).\n"
-         "A two-letter code sets, by its position, 1 the backdrop's shading, 2 the\n"
-         "backdrop, footer and description background, 3 the item text, 4 the bar:\n"
+         "A two-letter code sets, by its position as parameter 2 to 5 (/go is 1):\n"
+         "2 the backdrop's shading, 3 the backdrop, footer and description\n"
+         "background, 4 the item text, 5 the bar:\n"
          "  BK BL GR CY RD MG BR LY DY LB LG LC LR LM YW WH\n"
          "A scheme word recolours the screen for the run (on a terminal with 256\n"
          "colours or more): SONTAE NOUTISE FOREST REUBATELA SOUTHWEST, or\n"
@@ -54,7 +55,7 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
          "Shell function: with the line\n"
          "  . " + ShellQuoted(functionFile.string()) + "\n"
          "in ~/.bashrc or ~/.zshrc, `tolkar` runs the chosen lines in your own shell,\n"
-         "so that a cd in them stays.\n";
+         "so that a cd in them stays (lines without one come back to where you were).\n";
 }
 
 }  // namespace
