@@ -22,8 +22,9 @@ struct HomeEnvironment {
 HomeEnvironment HomeEnvironmentOfProcess();
 
 // The home directory of `user` in a file of password entries (the system's
-// is /etc/passwd), read as it stands: the program is linked statically,
-// where the name service's other sources cannot be loaded.
+// is /etc/passwd), read as it stands rather than through the name service,
+// whose modules a static PIE (-DTOLKAR_STATIC=ON) cannot load. It is asked
+// only where HOME is not set.
 std::optional<std::string> HomeInPasswordFile(const std::filesystem::path& file, uid_t user);
 
 struct ProgramHome {
