@@ -9,13 +9,15 @@
 //   characters other than ESC stand for themselves at once (a character
 //   of several bytes cut short included); and after any stream the decoder
 //   still reads what terminals send.
-// - 1, keys: each pair of bytes is a key that an independent encoder sends
-//   as a terminal would (xterm sequences, the description's sequences,
-//   characters in UTF-8, Alt as an ESC in front, bursts ended where a
+// - 1, keys: each pair of bytes is a key or a mouse report that an
+//   independent encoder sends as a terminal would (xterm sequences, the
+//   description's sequences, characters in UTF-8, Alt as an ESC in front,
+//   mouse reports in SGR's form and the old one, bursts ended where a
 //   terminal ends them); the decoder must give back exactly the keystrokes
-//   of those keys.
+//   and mouse reports of those, in order.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,11 +67,24 @@ struct Parser {
   size_t fed = 0;
   size_t taken = 0;
   std::vector<uint16_t> keystrokes;
+  std::vector<term::DecodedInput> decoded;  // keystrokes and mouse reports
 
+  // The keystrokes decoded since the last look (mouse reports are kept in
+  // `decoded` alone).
   std::vector<uint16_t> Take() {
-    std::vector<uint16_t> got = decoder.TakeKeystrokes();
-    for (uint16_t keystroke : got) FUZZ_CHECK(keystroke != 0);
-    taken += got.size();
+    std::vector<uint16_t> got;
+    for (const term::DecodedInput& input : decoder.Take()) {
+      if (input.Type == term::DecodedInput::Kind::Keystroke) {
+        FUZZ_CHECK(input.Keystroke != 0);
+        got.push_back(input.Keystroke);
+      } else {
+        // A report takes six bytes at least, and names a cell.
+        FUZZ_CHECK(input.Mouse.Column >= 1 && input.Mouse.Line >= 1);
+        taken += 5;
+      }
+      decoded.push_back(input);
+      ++taken;
+    }
     FUZZ_CHECK(taken <= fed);
     keystrokes.insert(keystrokes.end(), got.begin(), got.end());
     return got;
@@ -127,15 +142,45 @@ void RawStream(const uint8_t* data, size_t size) {
     std::vector<uint16_t> got = parser.Take();
     FUZZ_CHECK(got.size() == 1 && got[0] == probe.Keystroke);
   }
+  parser.decoded.clear();
+  parser.Bytes("\x1b[<2;3;4M");
+  parser.EndOfInput();
+  parser.Take();
+  const term::MouseReport press{term::MouseReport::Action::Press, 2, 3, 4};
+  FUZZ_CHECK(parser.decoded.size() == 1 && parser.decoded[0].Mouse == press);
 }
 
 // --- Keys sent as a terminal sends them.
 
 struct Sent {
   std::u32string Characters;
+  std::string Bytes;  // sent as they are instead of Characters (the old mouse reports)
   bool EndsBurst = false;
   uint16_t Expected = 0;  // 0: no keystroke
+  std::optional<term::MouseReport> Mouse;  // a mouse report instead
 };
+
+// A mouse report as terminals send it: SGR's, or the old form's three
+// bytes (a release there does not say which button).
+Sent MouseSent(uint8_t b) {
+  using Action = term::MouseReport::Action;
+  Sent sent;
+  const Action what = static_cast<Action>(b % 4);
+  const uint8_t button = what == Action::Press || what == Action::Release ? b / 4 % 3 : 0;
+  const int column = 1 + b * 7 % 300, line = 1 + b * 3 % 100;
+  int code = what == Action::WheelUp ? 64 : what == Action::WheelDown ? 65 : button;
+  const bool old = (b & 0x80) != 0 && column <= 223 && line <= 223 && what != Action::Release;
+  if (old) {
+    sent.Bytes = std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
+                 static_cast<char>(32 + line);
+  } else {
+    std::string text = "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+                       std::to_string(line) + (what == Action::Release ? "m" : "M");
+    sent.Characters.assign(text.begin(), text.end());
+  }
+  sent.Mouse = term::MouseReport{what, button, column, line};
+  return sent;
+}
 
 std::u32string Number(int n) {
   std::u32string text;
@@ -185,7 +230,7 @@ int FunctionTildeNumber(int number) {
 
 Sent Encode(uint8_t kind, uint8_t b) {
   Sent sent;
-  switch (kind % 9) {
+  switch (kind % 10) {
     case 0: {  // a printable character
       char32_t ch = 0x20 + b % 95;
       sent.Characters = ch;
@@ -270,6 +315,8 @@ Sent Encode(uint8_t kind, uint8_t b) {
       sent.Expected = term::KeystrokeFor(key);
       break;
     }
+    case 8:
+      return MouseSent(b);
     default:  // Esc by itself: the burst ends after it
       sent.Characters = Esc;
       sent.EndsBurst = true;
@@ -281,18 +328,26 @@ Sent Encode(uint8_t kind, uint8_t b) {
 
 void KeysSent(const uint8_t* data, size_t size) {
   Parser parser;
-  std::vector<uint16_t> expected;
+  std::vector<term::DecodedInput> expected;
   for (size_t i = 0; i + 1 < size; i += 2) {
     Sent sent = Encode(data[i], data[i + 1]);
+    parser.Bytes(sent.Bytes);
     for (char32_t ch : sent.Characters) parser.Bytes(Utf8(ch));
     // A key of its own burst, as typed keys come; the high bit of the kind
     // byte runs it on in the burst, as pasted or fast keys come.
     if (sent.EndsBurst || (data[i] & 0x80) == 0) parser.EndOfInput();
-    if (sent.Expected != 0) expected.push_back(sent.Expected);
+    if (sent.Mouse) {
+      term::DecodedInput report;
+      report.Type = term::DecodedInput::Kind::Mouse;
+      report.Mouse = *sent.Mouse;
+      expected.push_back(report);
+    } else if (sent.Expected != 0) {
+      expected.push_back({term::DecodedInput::Kind::Keystroke, sent.Expected, {}});
+    }
   }
   parser.EndOfInput();
   parser.Take();
-  FUZZ_CHECK(parser.keystrokes == expected);
+  FUZZ_CHECK(parser.decoded == expected);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/terminal/logic/keys.h"
+#include "host/terminal/logic/terminal_description.h"
 
 namespace {
 
@@ -216,6 +217,67 @@ TEST(TerminalKeys, DescribedSequences) {
   KeyDecoder decoder(described);
   decoder.Bytes("\x1b[", 2);
   EXPECT_TRUE(decoder.Pending()) << "a described sequence's start waits for the rest";
+}
+
+// Mouse reports come out beside the keys, in order; reports the front end
+// has no use for (motion, the extra buttons) and broken ones are dropped.
+TEST(TerminalKeys, MouseReports) {
+  using term::DecodedInput;
+  using term::MouseReport;
+  using Action = MouseReport::Action;
+  const auto mouse = [](Action what, uint8_t button, int column, int line) {
+    DecodedInput input;
+    input.Type = DecodedInput::Kind::Mouse;
+    input.Mouse = {what, button, column, line};
+    return input;
+  };
+  const auto key = [](uint16_t keystroke) { return DecodedInput{DecodedInput::Kind::Keystroke, keystroke, {}}; };
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::vector<DecodedInput> Decoded;
+  };
+  const std::vector<Case> cases = {
+      {"a left click", "\x1b[<0;12;5M\x1b[<0;12;5m",
+       {mouse(Action::Press, 0, 12, 5), mouse(Action::Release, 0, 12, 5)}},
+      {"a right click far out", "\x1b[<2;300;120M\x1b[<2;300;120m",
+       {mouse(Action::Press, 2, 300, 120), mouse(Action::Release, 2, 300, 120)}},
+      {"the middle button", "\x1b[<1;3;4M", {mouse(Action::Press, 1, 3, 4)}},
+      {"with Shift, Alt and Ctrl", "\x1b[<28;3;4M", {mouse(Action::Press, 0, 3, 4)}},
+      {"the wheel", "\x1b[<64;1;1M\x1b[<65;2;2M", {mouse(Action::WheelUp, 0, 1, 1), mouse(Action::WheelDown, 0, 2, 2)}},
+      {"sideways wheel, motion and extra buttons", "\x1b[<66;1;1M\x1b[<32;1;1M\x1b[<35;1;1M\x1b[<128;1;1M", {}},
+      {"among keys", "a\x1b[<0;1;2M\x1b[B",
+       {key(0x1E61), mouse(Action::Press, 0, 1, 2), key(0x5000)}},
+      {"broken reports", "\x1b[<0;1M\x1b[<0;1;2;3M\x1b[<0;;1M\x1b[<0;0;5M\x1b[<0;5;2000M", {}},
+      {"the old form", "\x1b[M !\"\x1b[M#!\"\x1b[Ma!\"", 
+       {mouse(Action::Press, 0, 1, 2), mouse(Action::Release, 3, 1, 2), mouse(Action::WheelDown, 0, 1, 2)}},
+      {"the old form's bytes beyond ASCII", "\x1b[M\"\xa0\x90x", {mouse(Action::Press, 2, 128, 112), key(0x2D78)}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.Bytes(c.Bytes.data(), c.Bytes.size());
+    decoder.EndOfInput();
+    EXPECT_EQ(decoder.Take(), c.Decoded) << c.Name;
+  }
+  KeyDecoder decoder;
+  decoder.Bytes("\x1b[M ", 4);
+  EXPECT_TRUE(decoder.Pending()) << "an old report waits for its bytes";
+  decoder.EndOfInput();
+  decoder.Bytes("x", 1);
+  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x2D78})) << "a report cut short is dropped";
+}
+
+// The reports go on where the terminal's description says that it reports
+// the mouse, unless TOLKAR_MOUSE says off.
+TEST(TerminalKeys, MouseReportsWhereTheTerminalHasThem) {
+  term::TerminalDescription with, without;
+  with.SetString(term::Capability::KeyMouse, "\x1b[<");
+  EXPECT_TRUE(term::UsesMouseReports(with, nullptr));
+  EXPECT_TRUE(term::UsesMouseReports(with, ""));
+  EXPECT_TRUE(term::UsesMouseReports(with, "on"));
+  EXPECT_FALSE(term::UsesMouseReports(with, "off"));
+  EXPECT_FALSE(term::UsesMouseReports(with, "OFF"));
+  EXPECT_FALSE(term::UsesMouseReports(without, nullptr));
 }
 
 }  // namespace

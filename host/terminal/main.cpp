@@ -109,6 +109,8 @@ int Run(int argc, char** argv) {
   input.Open(display.Description());
   display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
+  // The terminal shows its own pointer; the wheel is reported.
+  if (display.MouseReports()) machine.InstallMouse(true, false);
   SetUpMachine(machine, argc, argv, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);

@@ -167,6 +167,8 @@ bool TerminalDisplay::Open(std::string& reason) {
   ColourReport colours = ReportColours(description_, std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
   choice_ = ChooseDisplay(colours);
   codes_ = std::make_unique<TerminfoCodes>(description_, colours.DirectColour);
+  mouseReports_ = UsesMouseReports(description_, std::getenv("TOLKAR_MOUSE"));
+  codes_->SetMouseReports(mouseReports_);
   const PainterSettings settings = PainterSettingsFor(description_);
   painter_.SetBottomRightScrolls(settings.BottomRightScrolls);
   painter_.SetWrapsToNextRow(settings.WrapsToNextRow);

@@ -44,6 +44,9 @@ class TerminalDisplay {
   int MachineTextRows() const { return rows_; }
   // Where the screen stands on the terminal now.
   const ScreenPlace& Place() const { return painter_.Place(); }
+  // True when the terminal's mouse reports are on while the program holds
+  // the terminal (UsesMouseReports).
+  bool MouseReports() const { return mouseReports_; }
   // True when the terminal keeps its own screen while the program runs
   // (and shows it again on Close).
   bool HasAlternateScreen() const { return description_.Has(Capability::EnterAlternateScreen); }
@@ -83,6 +86,7 @@ class TerminalDisplay {
   ScreenPainter painter_;
   int columns_ = ScreenColumns, lines_ = ScreenRows;
   bool tooSmallShown_ = false;
+  bool mouseReports_ = false;
   // How the user types the interrupt character ("Ctrl-C"), if it works.
   std::string interruptCharacter_;
 };

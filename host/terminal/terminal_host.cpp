@@ -8,7 +8,11 @@ constexpr std::chrono::milliseconds PollDrawInterval{30};
 
 }  // namespace
 
-void TerminalHost::WaitForKeystroke(vpc::VirtualPc& machine) {
+void TerminalHost::WaitForKeystroke(vpc::VirtualPc& machine) { WaitAndRead(machine); }
+
+void TerminalHost::WaitForInput(vpc::VirtualPc& machine) { WaitAndRead(machine); }
+
+void TerminalHost::WaitAndRead(vpc::VirtualPc& machine) {
   Clock::time_point start = Clock::now();
   Draw(machine);
   while (!ReadInto(machine, -1)) {
@@ -54,7 +58,34 @@ bool TerminalHost::ReadInto(vpc::VirtualPc& machine, int milliseconds) {
   bool typed = false;
   // A key that finds the ring full is lost, as on a PC.
   for (uint16_t keystroke : input.Keystrokes) typed = machine.TypeKey(keystroke) || typed;
+  for (const MouseReport& report : input.Mouse) typed = MouseInto(machine, report) || typed;
   return typed;
+}
+
+bool TerminalHost::MouseInto(vpc::VirtualPc& machine, const MouseReport& report) {
+  if (!machine.MouseInstalled()) return false;
+  if (report.What == MouseReport::Action::Release) {
+    // Released wherever it is, on the screen or off it.
+    if (report.Button == 0 || report.Button == 3) machine.ReleaseMouseButton(pc::MouseLeftButton);
+    if (report.Button == 2 || report.Button == 3) machine.ReleaseMouseButton(pc::MouseRightButton);
+    return false;
+  }
+  // Beyond the screen's edge the PC's pointer stands at the edge, as a
+  // mouse moved past it leaves the pointer there.
+  const ScreenPlace& place = display_.Place();
+  machine.MoveMouse(report.Column - place.Left, report.Line - place.Top);
+  switch (report.What) {
+    case MouseReport::Action::WheelUp: machine.TurnMouseWheel(-1); return true;
+    case MouseReport::Action::WheelDown: machine.TurnMouseWheel(1); return true;
+    default: break;
+  }
+  if (report.Button == 1) return false;  // the middle button is the terminal's
+  // A release that never came (the pointer left the terminal) is no reason
+  // to lose the press.
+  const uint16_t button = report.Button == 0 ? pc::MouseLeftButton : pc::MouseRightButton;
+  machine.ReleaseMouseButton(button);
+  machine.PressMouseButton(button);
+  return true;
 }
 
 void TerminalHost::Draw(vpc::VirtualPc& machine) {

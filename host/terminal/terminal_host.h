@@ -17,6 +17,7 @@ class TerminalHost : public vpc::Host {
   TerminalHost(TerminalDisplay& display, TerminalInput& input) : display_(display), input_(input) {}
 
   void WaitForKeystroke(vpc::VirtualPc& machine) override;
+  void WaitForInput(vpc::VirtualPc& machine) override;
   void PassTime(vpc::VirtualPc& machine, uint16_t milliseconds) override;
   void Poll(vpc::VirtualPc& machine) override;
   void SoundStarted(vpc::VirtualPc& machine) override;
@@ -24,8 +25,14 @@ class TerminalHost : public vpc::Host {
  private:
   using Clock = std::chrono::steady_clock;
   // Reads the terminal for up to `milliseconds` (negative: until input
-  // comes); true when a keystroke went into the ring.
+  // comes); true when a keystroke went into the ring or the mouse pressed
+  // a button or turned its wheel.
   bool ReadInto(vpc::VirtualPc& machine, int milliseconds);
+  // Gives a mouse report to the machine's mouse; true for a press or a
+  // wheel step.
+  bool MouseInto(vpc::VirtualPc& machine, const MouseReport& report);
+  // Waits until ReadInto has given the machine something.
+  void WaitAndRead(vpc::VirtualPc& machine);
   void Draw(vpc::VirtualPc& machine);
 
   TerminalDisplay& display_;

@@ -89,8 +89,9 @@ TerminalInput::Result TerminalInput::Read(int milliseconds) {
   decoder_.EndOfInput();
   const uint16_t repaintKey = KeystrokeForCharacter(CtrlL);
   for (const DecodedInput& input : decoder_.Take()) {
-    if (input.Type != DecodedInput::Kind::Keystroke) continue;
-    if (input.Keystroke == repaintKey) {
+    if (input.Type == DecodedInput::Kind::Mouse) {
+      result.Mouse.push_back(input.Mouse);
+    } else if (input.Keystroke == repaintKey) {
       result.RepaintAsked = true;
     } else {
       result.Keystrokes.push_back(input.Keystroke);

@@ -1,4 +1,5 @@
-// Keyboard input from the terminal, as BIOS keystrokes.
+// Keyboard input from the terminal, as BIOS keystrokes, and its mouse
+// reports.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class TerminalInput {
 
   struct Result {
     std::vector<uint16_t> Keystrokes;
+    std::vector<MouseReport> Mouse;
     bool Resized = false;
     bool RepaintAsked = false;  // Ctrl-L (which the front end keeps), or back from a stop
   };

@@ -182,8 +182,20 @@ std::string TerminfoCodes::Up(int lines) const { return Moved(parmUp_, up_, line
 
 std::string TerminfoCodes::Right(int columns) const { return Moved(parmRight_, right_, columns); }
 
+namespace {
+// xterm's mouse modes: 1000 reports presses and releases (and the wheel),
+// 1006 in SGR's form, whose coordinates have no limit.
+constexpr const char* MouseReportsOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* MouseReportsOff = "\x1b[?1006l\x1b[?1000l";
+}  // namespace
+
 std::string TerminfoCodes::Restore(int lines) const {
-  return MoveTo(1, lines) + defaults_ + showCursor_ + keypadOff_ + leaveAlternateScreen_;
+  return MoveTo(1, lines) + defaults_ + showCursor_ + keypadOff_ +
+         (mouseReports_ ? MouseReportsOff : "") + leaveAlternateScreen_;
+}
+
+std::string TerminfoCodes::Resume() const {
+  return enterAlternateScreen_ + keypadOn_ + (mouseReports_ ? MouseReportsOn : "");
 }
 
 }  // namespace term

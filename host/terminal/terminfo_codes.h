@@ -29,11 +29,15 @@ class TerminfoCodes : public TerminalCodes {
   std::string HideCursor() const override { return hideCursor_; }
   std::string ShowCursor() const override { return showCursor_; }
 
+  // The terminal's mouse reports (press and release, SGR's coordinates)
+  // are taken with the terminal and given back with it.
+  void SetMouseReports(bool on) { mouseReports_ = on; }
   // What gives the terminal back: the cursor to the bottom line, default
-  // style, cursor shown, keypad and alternate screen left.
+  // style, cursor shown, keypad, mouse reports and alternate screen left.
   std::string Restore(int lines) const;
-  // What takes the terminal: the alternate screen and the keypad's codes.
-  std::string Resume() const { return enterAlternateScreen_ + keypadOn_; }
+  // What takes the terminal: the alternate screen, the keypad's codes and
+  // the mouse reports.
+  std::string Resume() const;
   std::string Bell() const { return bell_; }
 
  private:
@@ -45,6 +49,7 @@ class TerminfoCodes : public TerminalCodes {
   std::string Added(const CellStyle& from, const CellStyle& style) const;
 
   bool directColour_;
+  bool mouseReports_ = false;
   std::string cursorAddress_, setForeground_, setBackground_, parmUp_, parmRight_;
   std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_, repeat_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;

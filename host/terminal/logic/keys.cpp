@@ -186,6 +186,11 @@ void KeyDecoder::Bytes(const char* bytes, size_t count) {
 }
 
 void KeyDecoder::Byte(uint8_t byte) {
+  // An old mouse report's coordinates are bytes, whatever UTF-8 says.
+  if (state_ == State::OldMouse) {
+    Parse(byte, false);
+    return;
+  }
   if (utf8Left_ > 0) {
     if ((byte & 0xC0) == 0x80) {
       utf8_ = utf8_ << 6 | (byte & 0x3Fu);
@@ -273,6 +278,14 @@ void KeyDecoder::Parse(char32_t ch, bool described) {
     case State::Ss3:
       FromSs3(ch);
       return;
+    case State::OldMouse: {
+      oldMouse_.push_back(static_cast<int>(ch) - 32);
+      if (oldMouse_.size() < 3) return;
+      const std::vector<int> report = oldMouse_;
+      Reset();
+      EmitMouseButton(report[0], report[1], report[2], false);
+      return;
+    }
     case State::Discard:
       // The rest of an overlong sequence, up to and with its final character.
       if (ch >= 0x20 && ch <= 0x3F) return;
@@ -329,7 +342,17 @@ void KeyDecoder::FromCsi(char32_t ch) {
     Parse(ch, true);
     return;
   }
+  if (ch == 'M' && text.empty()) {
+    state_ = State::OldMouse;
+    oldMouse_.clear();
+    return;
+  }
   std::vector<int> parameters;
+  if ((ch == 'M' || ch == 'm') && !text.empty() && text[0] == '<') {
+    if (ParseParameters(text.substr(1), parameters) && parameters.size() == 3)
+      EmitMouseButton(parameters[0], parameters[1], parameters[2], ch == 'm');
+    return;
+  }
   if (!ParseParameters(text, parameters)) return;
   TerminalKey key{NamedKey::Up, 0, 0};
   if (alt) key.Modifiers |= AltModifier;
@@ -464,6 +487,30 @@ void KeyDecoder::Emit(uint16_t keystroke) {
   if (keystroke != 0) decoded_.push_back({DecodedInput::Kind::Keystroke, keystroke});
 }
 
+void KeyDecoder::EmitMouse(MouseReport report) {
+  if (report.Column < 1 || report.Line < 1) return;
+  DecodedInput input;
+  input.Type = DecodedInput::Kind::Mouse;
+  input.Mouse = report;
+  decoded_.push_back(input);
+}
+
+void KeyDecoder::EmitMouseButton(int button, int column, int line, bool released) {
+  constexpr int Motion = 32, Wheel = 64, Extra = 128;
+  if (button & (Motion | Extra)) return;
+  if (button & Wheel) {
+    // Wheel buttons 4 and 5 (66 and 67, sideways) move nothing here.
+    if ((button & 3) < 2 && !released)
+      EmitMouse({(button & 1) ? MouseReport::Action::WheelDown : MouseReport::Action::WheelUp, 0,
+                 column, line});
+    return;
+  }
+  // Button 3 is the old reports' release, which does not say of which button.
+  const uint8_t which = static_cast<uint8_t>(button & 3);
+  EmitMouse({released || which == 3 ? MouseReport::Action::Release : MouseReport::Action::Press,
+             which, column, line});
+}
+
 void KeyDecoder::EmitKey(TerminalKey key) {
   // A described key after an ESC: the key with Alt.
   if (state_ == State::Escape) key.Modifiers |= AltModifier;
@@ -473,6 +520,7 @@ void KeyDecoder::EmitKey(TerminalKey key) {
 
 void KeyDecoder::Reset() {
   state_ = State::Ground;
+  oldMouse_.clear();
   altPrefix_ = false;
   parameters_.clear();
   ss3Digit_ = 0;

@@ -39,11 +39,24 @@ struct KeySequence {
   TerminalKey Key;
 };
 
+// A mouse report: a button pressed or released, or a step of the wheel,
+// at a cell of the terminal (1-based).
+struct MouseReport {
+  enum class Action : uint8_t { Press, Release, WheelUp, WheelDown };
+  Action What = Action::Press;
+  // Press and Release: 0 left, 1 middle, 2 right; 3 for a release that
+  // does not say which (the old reports).
+  uint8_t Button = 0;
+  int Column = 0, Line = 0;
+  bool operator==(const MouseReport&) const = default;
+};
+
 // One thing the terminal's input stands for.
 struct DecodedInput {
-  enum class Kind : uint8_t { Keystroke };
+  enum class Kind : uint8_t { Keystroke, Mouse };
   Kind Type = Kind::Keystroke;
   uint16_t Keystroke = 0;  // Kind::Keystroke: the BIOS keystroke
+  MouseReport Mouse{};     // Kind::Mouse
   bool operator==(const DecodedInput&) const = default;
 };
 
@@ -51,8 +64,10 @@ struct DecodedInput {
 // into characters, then the keys' sequences. A sequence of the terminal's
 // description is that key; the rest is read as terminals send it (Alt as
 // an ESC in front, xterm's and rxvt's CSI and SS3 sequences, the Linux
-// console's). An ESC, and a sequence that may go on, stay pending until
-// the caller says that no more input is waiting.
+// console's). Mouse reports come beside the keys: SGR's (ESC [ < b ; x ; y
+// M or m) and the old ones (ESC [ M and three bytes). An ESC, and a
+// sequence that may go on, stay pending until the caller says that no more
+// input is waiting.
 class KeyDecoder {
  public:
   KeyDecoder() = default;
@@ -74,8 +89,9 @@ class KeyDecoder {
   // Where the key parser stands. Ground: between keys. Escape: after an
   // ESC (two, with altPrefix_). Csi: inside ESC [, collecting its
   // parameters. Ss3: after ESC O (and a modifier digit, with ss3Digit_).
-  // Discard: the rest of a sequence too long to be a key.
-  enum class State : uint8_t { Ground, Escape, Csi, Ss3, Discard };
+  // Discard: the rest of a sequence too long to be a key. OldMouse: the
+  // three bytes of an old mouse report, taken as bytes.
+  enum class State : uint8_t { Ground, Escape, Csi, Ss3, Discard, OldMouse };
   // Where a match of the described sequences stands.
   enum class Match : uint8_t { None, Prefix, Whole, WholeAndPrefix };
 
@@ -87,6 +103,10 @@ class KeyDecoder {
   // The described match given up: its characters go through the parser.
   void Unmatch();
   void Emit(uint16_t keystroke);
+  void EmitMouse(MouseReport report);
+  // A report's button number (as SGR numbers it) at a cell; motion and
+  // the extra buttons are dropped.
+  void EmitMouseButton(int button, int column, int line, bool released);
   void EmitKey(TerminalKey key);
   void Reset();
 
@@ -101,6 +121,7 @@ class KeyDecoder {
   bool altPrefix_ = false;
   std::u32string parameters_;  // Csi
   char32_t ss3Digit_ = 0;      // Ss3
+  std::vector<int> oldMouse_;  // OldMouse: the bytes so far, less 32
   std::vector<DecodedInput> decoded_;
 };
 

@@ -1,5 +1,7 @@
 #include "host/terminal/logic/terminal_description.h"
 
+#include <cctype>
+
 #include "console/identity.h"
 #include "host/terminal/logic/screen_image.h"
 
@@ -109,6 +111,15 @@ PainterSettings PainterSettingsFor(const TerminalDescription& description) {
   settings.ErasesRowEnds = erases;
   settings.ClearsInBackground = erases;
   return settings;
+}
+
+bool UsesMouseReports(const TerminalDescription& description, const char* setting) {
+  if (setting != nullptr) {
+    std::string word(setting);
+    for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (word == "off") return false;
+  }
+  return description.Has(Capability::KeyMouse);
 }
 
 }  // namespace term

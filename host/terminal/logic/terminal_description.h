@@ -25,6 +25,8 @@ enum class Capability : uint8_t {
   Clear, ClearToEndOfLine, CursorAddress, Up1, Right1, ParmUp, ParmRight,
   CarriageReturn, ScrollForward, Bell, Flash,
   HideCursor, ShowCursor, KeypadOn, KeypadOff, EnterAlternateScreen, ExitAlternateScreen,
+  // Strings: the start of the terminal's mouse reports.
+  KeyMouse,
   // Strings: styles.
   ExitAttributes, OriginalPair, Bold, Blink, Underline, Reverse, Repeat,
   SetForeground, SetBackground, DirectColourString,
@@ -68,6 +70,7 @@ inline constexpr CapabilityName CapabilityTable[static_cast<int>(Capability::Cou
     {C::KeypadOff, S, "rmkx"},
     {C::EnterAlternateScreen, S, "smcup"},
     {C::ExitAlternateScreen, S, "rmcup"},
+    {C::KeyMouse, S, "kmous"},
     {C::ExitAttributes, S, "sgr0"},
     {C::OriginalPair, S, "op"},
     {C::Bold, S, "bold"},
@@ -120,6 +123,11 @@ std::string RefusalOf(const TerminalDescription& description, const std::string&
 
 // The colours the description offers, with what the environment says.
 ColourReport ReportColours(const TerminalDescription& description, const char* colorTerm, const char* noColor);
+
+// Whether the program turns the terminal's mouse reports on: where its
+// description says that it reports the mouse (kmous), unless the setting
+// (TOLKAR_MOUSE, null when not set) is "off", in any case.
+bool UsesMouseReports(const TerminalDescription& description, const char* setting);
 
 // What the painter may count on the terminal doing (it does so only where
 // the screen's place on the terminal allows: ScreenPainter).
