@@ -1,5 +1,6 @@
 #include "host/terminal/handoff.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,38 @@ namespace {
 constexpr const char* FallbackShell = "/bin/sh";
 constexpr int CommandNotRun = 127;
 
+// A script this long still fits into one argument (Linux takes 128 KiB).
+constexpr size_t MaxScriptArgument = 100000;
+
 void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, text.c_str()); }
+
+// Starts `shell` on the script in this process's place: as `-c` text, or,
+// when that would be too long an argument, from a file in memory that the
+// shell inherits. Returns (with errno set) only when the shell could not be
+// started.
+void StartShell(const char* shell, const std::string& script) {
+  if (script.size() <= MaxScriptArgument) {
+    ::execl(shell, shell, "-c", script.c_str(), static_cast<char*>(nullptr));
+    return;
+  }
+  int fd = ::memfd_create("tolkar-lines", 0);
+  if (fd < 0) return;
+  for (size_t done = 0; done < script.size();) {
+    ssize_t put = ::write(fd, script.data() + done, script.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      ::close(fd);
+      return;
+    }
+    done += static_cast<size_t>(put);
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  ::execl(shell, shell, path.c_str(), static_cast<char*>(nullptr));
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+}
 
 // Runs the lines in the user's shell, in their directory, in this
 // process's place; returns only when no shell could be started.
@@ -33,12 +65,10 @@ int RunInShell(const BatchRun& run, const std::string& executable) {
   std::fflush(stderr);
   const char* userShell = std::getenv("SHELL");
   if (userShell && *userShell) {
-    const std::string script = ProgramCommand(userShell, executable) + lines;
-    ::execl(userShell, userShell, "-c", script.c_str(), static_cast<char*>(nullptr));
+    StartShell(userShell, ProgramCommand(userShell, executable) + lines);
     Complain(std::string("cannot start ") + userShell + ": " + SystemErrorText(errno) + "; trying " + FallbackShell);
   }
-  const std::string script = ProgramCommand(FallbackShell, executable) + lines;
-  ::execl(FallbackShell, FallbackShell, "-c", script.c_str(), static_cast<char*>(nullptr));
+  StartShell(FallbackShell, ProgramCommand(FallbackShell, executable) + lines);
   Complain(std::string("cannot start ") + FallbackShell + ": " + SystemErrorText(errno));
   return CommandNotRun;
 }
