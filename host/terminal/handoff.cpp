@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/identity.h"
+#include "host/terminal/logic/system_error.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace term {
@@ -56,7 +57,7 @@ void StartShell(const char* shell, const std::string& script) {
 // process's place; returns only when no shell could be started.
 int RunInShell(const BatchRun& run, const std::string& executable) {
   if (::chdir(run.Directory.c_str()) != 0) {
-    Complain("cannot enter " + run.Directory.string() + ": " + std::strerror(errno) + "; nothing was run");
+    Complain("cannot enter " + run.Directory.string() + ": " + SystemErrorText(errno) + "; nothing was run");
     return 1;
   }
   const std::string lines = ShellScript(run.Lines);
@@ -65,10 +66,10 @@ int RunInShell(const BatchRun& run, const std::string& executable) {
   const char* userShell = std::getenv("SHELL");
   if (userShell && *userShell) {
     StartShell(userShell, ProgramCommand(userShell, executable) + lines);
-    Complain(std::string("cannot start ") + userShell + ": " + std::strerror(errno) + "; trying " + FallbackShell);
+    Complain(std::string("cannot start ") + userShell + ": " + SystemErrorText(errno) + "; trying " + FallbackShell);
   }
   StartShell(FallbackShell, ProgramCommand(FallbackShell, executable) + lines);
-  Complain(std::string("cannot start ") + FallbackShell + ": " + std::strerror(errno));
+  Complain(std::string("cannot start ") + FallbackShell + ": " + SystemErrorText(errno));
   return CommandNotRun;
 }
 

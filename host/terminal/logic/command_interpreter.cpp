@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/terminal/logic/host_paths.h"
+#include "host/terminal/logic/system_error.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace term {
@@ -186,14 +187,14 @@ std::string WriteHandOffFile(const std::string& path, const std::string& code) {
     return "cannot write the hand-off file " + path + ": " + what;
   };
   int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return failure(std::strerror(errno));
+  if (fd < 0) return failure(SystemErrorText(errno));
   struct stat info{};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
     ::close(fd);
     return failure("not a file of this user's");
   }
   if (::ftruncate(fd, 0) != 0) {
-    std::string reason = std::strerror(errno);
+    std::string reason = SystemErrorText(errno);
     ::close(fd);
     return failure(reason);
   }
@@ -202,13 +203,13 @@ std::string WriteHandOffFile(const std::string& path, const std::string& code) {
     ssize_t put = ::write(fd, code.data() + done, code.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      std::string reason = put < 0 ? std::strerror(errno) : "nothing written";
+      std::string reason = put < 0 ? SystemErrorText(errno) : "nothing written";
       ::close(fd);
       return failure(reason);
     }
     done += static_cast<size_t>(put);
   }
-  if (::close(fd) != 0) return failure(std::strerror(errno));
+  if (::close(fd) != 0) return failure(SystemErrorText(errno));
   return "";
 }
 
