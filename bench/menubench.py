@@ -151,6 +151,32 @@ class Bench:
                     "PATH": "/usr/bin:/bin"}
         self.paths = {"tolkar": None, "dialog": shutil.which("dialog"),
                       "whiptail": shutil.which("whiptail")}
+        self.nothing = self.build_nothing()
+
+    def build_nothing(self):
+        """A static program that does nothing: its exec is the floor of any
+        program's start on this harness. None when it cannot be built."""
+        path = os.path.join(self.scratch, "nothing")
+        compiler = shutil.which("g++") or shutil.which("cc")
+        if compiler is None:
+            return None
+        built = subprocess.run([compiler, "-O2", "-static", "-x", "c++", "-", "-o", path],
+                               input="int main() { return 0; }\n", text=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path if built.returncode == 0 else None
+
+    def floor_run(self):
+        """Spawn to the end of the do-nothing program, in the same kind of
+        pseudo-terminal as the others."""
+        if self.nothing is None:
+            return None
+        session = pty_session.Session([self.nothing], self.scratch, dict(self.env))
+        try:
+            step = session.start()
+            session.settle(step, quiet_ms=1000, limit_ms=1000)
+            return None if session.running() else session.exit_ms - step.sent_ms
+        finally:
+            session.close()
 
     def directory_for(self, scenario):
         """A directory holding a copy of tolkar and the scenario's menu files."""
@@ -242,7 +268,11 @@ class Bench:
         programs = self.options.programs
         runs = {program: [] for program in PROGRAMS}
         screens = {}
+        floors = []
         for repetition in range(self.options.runs):
+            floor = self.floor_run()
+            if floor is not None:
+                floors.append(floor)
             # The order turns from run to run, so no program always goes first.
             turn = repetition % len(programs)
             for program in programs[turn:] + programs[:turn]:
@@ -256,7 +286,7 @@ class Bench:
             for program in programs:
                 down = screens[program].get(f"1. {scenario.keys[program][0][0]}")
                 split[program] = self.split_down(program, scenario, down)
-        return runs, split, screens
+        return runs, split, screens, floors
 
 
 # --- report ------------------------------------------------------------------------
@@ -265,9 +295,9 @@ def summary(values, integer):
         return "-"
     middle = statistics.median(values)
     low, high = min(values), max(values)
-    text = f"{middle:.0f}" if integer else f"{middle:.1f}"
+    text = f"{middle:.0f}" if integer else f"{middle:.2f}"
     if low != high:
-        text += f" ({low:.0f}-{high:.0f})" if integer else f" ({low:.1f}-{high:.1f})"
+        text += f" ({low:.0f}-{high:.0f})" if integer else f" ({low:.2f}-{high:.2f})"
     return text
 
 
@@ -281,7 +311,7 @@ def medians(runs):
                     for label in labels}
 
 
-def table(scenario, runs, split, options):
+def table(scenario, runs, split, floors, options):
     out = []
     out.append(f"## {scenario.title}")
     out.append(f"80 x 25, TERM={options.term}, {options.runs} run(s): median (range)")
@@ -315,6 +345,7 @@ def table(scenario, runs, split, options):
     if split:
         out.append("split Down (ESC, 5 ms, rest)".ljust(width) +
                    "".join(split.get(p, "-").rjust(22) for p in PROGRAMS))
+    out.append(f"floor: a do-nothing static program, spawn to its end: {summary(floors, False)} ms")
     out.append("")
     return out, values
 
@@ -323,9 +354,9 @@ def ratio(a, b):
     return a / b if b else float("inf")
 
 
-def targets(scenario, values, split):
+def targets(scenario, values, split, floors):
     """The targets, as ratios within this run (tolkar's medians)."""
-    t, d, w = values["tolkar"], values["dialog"], values["whiptail"]
+    t, d = values["tolkar"], values["dialog"]
 
     def med(table, label):
         items = table.get(label)
@@ -339,29 +370,27 @@ def targets(scenario, values, split):
     paint = med(t, "spawn to first paint (ms)")
     dialog_paint = med(d, "spawn to first paint (ms)")
     if paint is not None and dialog_paint:
-        check(f"first paint {paint:.1f} ms = {ratio(paint, dialog_paint):.2f} x dialog's "
-              f"{dialog_paint:.1f} ms (at most 0.5 x)", paint <= 0.5 * dialog_paint)
+        check(f"first paint {paint:.2f} ms = {ratio(paint, dialog_paint):.2f} x dialog's "
+              f"{dialog_paint:.2f} ms (at most 0.5 x)", paint <= 0.5 * dialog_paint)
+    floor = statistics.median(floors) if floors else None
+    if paint is not None and floor:
+        check(f"first paint {paint:.2f} ms = {ratio(paint, floor):.2f} x the do-nothing "
+              f"program's {floor:.2f} ms (at most 1.5 x)", paint <= 1.5 * floor)
+    rss, dialog_rss = med(t, "peak RSS (KiB)"), med(d, "peak RSS (KiB)")
+    if rss is not None and dialog_rss:
+        check(f"peak RSS {rss / 1024:.2f} MiB = {ratio(rss, dialog_rss):.2f} x dialog's "
+              f"{dialog_rss / 1024:.2f} MiB (at most 0.75 x)", rss <= 0.75 * dialog_rss)
     paint_bytes, paint_min = med(t, "first paint (bytes)"), med(t, "first paint minimum (bytes)")
     if paint_bytes is not None:
         check(f"first paint {paint_bytes:.0f} bytes = {ratio(paint_bytes, paint_min):.2f} x its "
-              f"minimum {paint_min:.0f} (at most 1.2 x)", paint_bytes <= 1.2 * paint_min)
-    peer_downs = {}
-    for peer, table in (("dialog", d), ("whiptail", w)):
-        peer_downs[peer] = [med(table, label) for label in table
-                            if label.endswith("Down (bytes)")]
+              f"minimum {paint_min:.0f} (at most 1.1 x)", paint_bytes <= 1.1 * paint_min)
     for label in t:
         if not label.endswith("Down (bytes)"):
             continue
         sent = med(t, label)
         least = med(t, label.replace("(bytes)", "minimum (bytes)"))
-        number = int(label.split(".")[0])
-        peers = {p: (downs[min(number, len(downs)) - 1] if downs else None)
-                 for p, downs in peer_downs.items()}
-        fewer = all(v is None or sent < v for v in peers.values())
-        against = ", ".join(f"{p} {v:.0f}" for p, v in peers.items() if v is not None)
         check(f"{label[:-8]}: {sent:.0f} bytes = {ratio(sent, least):.2f} x the changed cells' "
-              f"minimum {least:.0f} (at most 1.5 x), fewer than the peers ({against})",
-              sent <= 1.5 * least and fewer)
+              f"minimum {least:.0f} (at most 1.1 x)", sent <= 1.1 * least)
     esc = med(t, "Esc to exit (ms)")
     if esc is not None:
         check(f"Esc to exit {esc:.1f} ms (under 30 ms; worst {max(t['Esc to exit (ms)']):.1f})",
@@ -369,10 +398,6 @@ def targets(scenario, values, split):
     if split:
         check(f"a Down split over two reads 5 ms apart is taken as {split['tolkar']}",
               split["tolkar"] == "Down")
-    rss, dialog_rss = med(t, "peak RSS (KiB)"), med(d, "peak RSS (KiB)")
-    if rss is not None and dialog_rss:
-        check(f"peak RSS {rss / 1024:.1f} MiB = {ratio(rss, dialog_rss):.2f} x dialog's "
-              f"{dialog_rss / 1024:.1f} MiB (below it)", rss < dialog_rss)
     return lines
 
 
@@ -421,12 +446,12 @@ def main():
     try:
         for name in options.scenario or ["worked", "large"]:
             scenario = SCENARIOS[name]()
-            runs, split, _ = bench.run_scenario(scenario)
-            lines, values = table(scenario, runs, split, options)
+            runs, split, _, floors = bench.run_scenario(scenario)
+            lines, values = table(scenario, runs, split, floors, options)
             print("\n".join(lines))
             if not options.short and "tolkar" in options.programs:
                 print("targets:")
-                print("\n".join(targets(scenario, values, split)))
+                print("\n".join(targets(scenario, values, split, floors)))
                 print()
         if MODEL_FAULTS:
             print(f"the minimum model failed its replay {len(MODEL_FAULTS)} time(s); "

@@ -1,5 +1,6 @@
 #include "host/terminal/handoff.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "console/identity.h"
+#include "host/terminal/logic/system_error.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace term {
@@ -18,13 +20,44 @@ namespace {
 constexpr const char* FallbackShell = "/bin/sh";
 constexpr int CommandNotRun = 127;
 
+// A script this long still fits into one argument (Linux takes 128 KiB).
+constexpr size_t MaxScriptArgument = 100000;
+
 void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, text.c_str()); }
+
+// Starts `shell` on the script in this process's place: as `-c` text, or,
+// when that would be too long an argument, from a file in memory that the
+// shell inherits. Returns (with errno set) only when the shell could not be
+// started.
+void StartShell(const char* shell, const std::string& script) {
+  if (script.size() <= MaxScriptArgument) {
+    ::execl(shell, shell, "-c", script.c_str(), static_cast<char*>(nullptr));
+    return;
+  }
+  int fd = ::memfd_create("tolkar-lines", 0);
+  if (fd < 0) return;
+  for (size_t done = 0; done < script.size();) {
+    ssize_t put = ::write(fd, script.data() + done, script.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      ::close(fd);
+      return;
+    }
+    done += static_cast<size_t>(put);
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  ::execl(shell, shell, path.c_str(), static_cast<char*>(nullptr));
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+}
 
 // Runs the lines in the user's shell, in their directory, in this
 // process's place; returns only when no shell could be started.
 int RunInShell(const BatchRun& run, const std::string& executable) {
   if (::chdir(run.Directory.c_str()) != 0) {
-    Complain("cannot enter " + run.Directory.string() + ": " + std::strerror(errno) + "; nothing was run");
+    Complain("cannot enter " + run.Directory.string() + ": " + SystemErrorText(errno) + "; nothing was run");
     return 1;
   }
   const std::string lines = ShellScript(run.Lines);
@@ -32,20 +65,18 @@ int RunInShell(const BatchRun& run, const std::string& executable) {
   std::fflush(stderr);
   const char* userShell = std::getenv("SHELL");
   if (userShell && *userShell) {
-    const std::string script = ProgramCommand(userShell, executable) + lines;
-    ::execl(userShell, userShell, "-c", script.c_str(), static_cast<char*>(nullptr));
-    Complain(std::string("cannot start ") + userShell + ": " + std::strerror(errno) + "; trying " + FallbackShell);
+    StartShell(userShell, ProgramCommand(userShell, executable) + lines);
+    Complain(std::string("cannot start ") + userShell + ": " + SystemErrorText(errno) + "; trying " + FallbackShell);
   }
-  const std::string script = ProgramCommand(FallbackShell, executable) + lines;
-  ::execl(FallbackShell, FallbackShell, "-c", script.c_str(), static_cast<char*>(nullptr));
-  Complain(std::string("cannot start ") + FallbackShell + ": " + std::strerror(errno));
+  StartShell(FallbackShell, ProgramCommand(FallbackShell, executable) + lines);
+  Complain(std::string("cannot start ") + FallbackShell + ": " + SystemErrorText(errno));
   return CommandNotRun;
 }
 
 }  // namespace
 
-int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, const std::string& executable,
-            int programExitCode) {
+int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program,
+            const std::string& executable, int programExitCode) {
   std::optional<std::string> commandLine = CommandLineIn(machine.KeyboardRing());
   if (!commandLine) return programExitCode;
   Interpretation interpretation = Interpret(machine, *commandLine, program);

@@ -1,10 +1,7 @@
 // tolkar for Linux: the program on the virtual PC, shown in the terminal.
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -35,16 +32,6 @@ namespace {
 // that a command that fails on the end of its input is told of.
 constexpr std::chrono::milliseconds PrintCommandEndWait{300};
 
-// The glyphs need a UTF-8 locale; a terminal set to anything else is
-// assumed to speak UTF-8 all the same. The system's messages come in the
-// user's language; nothing else depends on the locale, so nothing else of
-// it is loaded (each part is files to read at the start).
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 std::string OwnExecutable(const char* argv0) {
   std::error_code error;
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -67,12 +54,13 @@ term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
 }
 
 // The name the program was started by, without its directory.
-std::string OwnName(const char* argv0) { return std::filesystem::path(OwnExecutable(argv0)).filename().string(); }
+std::string OwnName(const std::string& ownExecutable) { return std::filesystem::path(ownExecutable).filename().string(); }
 
 // Drive C: is the host's root, current, with the host's working directory;
 // the program lives in its program directory. Both directories are the
 // host's own, as named: their DOS names, in capitals, are not looked up.
-void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::filesystem::path& programDirectory) {
+void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::string& ownExecutable,
+                  const std::filesystem::path& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   std::error_code error;
@@ -82,12 +70,12 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::fil
   machine.SetCurrentDirectory(term::HostRootDrive,
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
   std::string programPath =
-      std::string(1, term::HostRootDrive) + ":" + term::DosPathOf((programDirectory / OwnName(argv[0])).string());
+      std::string(1, term::HostRootDrive) + ":" + term::DosPathOf((programDirectory / OwnName(ownExecutable)).string());
   machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, const std::string& ownExecutable) {
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {
@@ -99,8 +87,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, problem.c_str());
     return 1;
   };
-  const term::ProgramHome home = term::ChooseProgramHome(OwnExecutable(argv[0]), term::HomeEnvironmentOfProcess());
-  if (std::string problem = term::ProgramDirectoryProblem(home.Directory.string(), OwnName(argv[0]));
+  const term::ProgramHome home = term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
+  if (std::string problem = term::ProgramDirectoryProblem(home.Directory.string(), OwnName(ownExecutable));
       !problem.empty())
     return refuse(problem);
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
@@ -111,7 +99,7 @@ int Run(int argc, char** argv) {
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   // The terminal shows its own pointer; the wheel is reported.
   if (display.MouseReports()) machine.InstallMouse(true, false);
-  SetUpMachine(machine, argc, argv, home.Directory);
+  SetUpMachine(machine, argc, argv, ownExecutable, home.Directory);
   const term::LinuxTextCodec utf8Text;
   machine.SetTextCodec(&utf8Text);
   std::optional<term::PrintSpooler> printer(std::in_place, term::SpoolerSettingsFromEnvironment());
@@ -153,21 +141,21 @@ int Run(int argc, char** argv) {
   printer.reset();
   if (std::string note = term::PlacedFilesNote(home, preparation); !note.empty())
     std::fprintf(stderr, "%s\n", note.c_str());
-  return term::HandOff(machine, PlaceOf(home.Directory), OwnExecutable(argv[0]), exitCode);
+  return term::HandOff(machine, PlaceOf(home.Directory), ownExecutable, exitCode);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    const std::string ownExecutable = OwnExecutable(argv[0]);
     if (std::optional<std::string> answer =
-            term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), OwnExecutable(argv[0]),
+            term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), ownExecutable,
                                  term::HomeEnvironmentOfProcess())) {
       std::fputs(answer->c_str(), stdout);
       return 0;
     }
-    UseUtf8Locale();
-    return Run(argc, argv);
+    return Run(argc, argv, ownExecutable);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, failure.what());
   } catch (...) {

@@ -45,13 +45,11 @@ void WatchResizes() {
 }
 
 bool TakeResized() {
-  if (resizePipe[0] >= 0) {
-    char drained[64];
-    while (read(resizePipe[0], drained, sizeof drained) > 0) {
-    }
-  }
   if (!resized) return false;
   resized = 0;
+  char drained[64];
+  while (resizePipe[0] >= 0 && read(resizePipe[0], drained, sizeof drained) > 0) {
+  }
   return true;
 }
 

@@ -2,7 +2,8 @@
 # Menu files and commands as Linux users write them, in a real terminal: a
 # line added with Unix line ends to a DOS file (and the other way round)
 # ends where the editor shows it; a block line of 130 characters runs in
-# full while TOLKAR$$.BAT keeps its first 80; the chosen block runs its own
+# full while TOLKAR$$.BAT keeps its first 80, and so does one of 200 kB
+# (more than one argument may hold); the chosen block runs its own
 # bytes, whatever another menu file read earlier holds; a block ending in
 # `tolkar /go` comes back to the menu in both hand-offs with the program's
 # directory not on the PATH; the shell function goes back to where it was
@@ -29,7 +30,8 @@ sed -i '5a Who am I,Show my user name' "$e2e_scratch/mixed/TOLKAR.TXT"
 printf 'Unix\nFirst\nSecond\r\nThird\n\necho block-first\n\necho block-second\n\necho block-third\n' \
   >"$e2e_scratch/unix/TOLKAR.TXT"
 long="echo $(printf 'L%.0s' $(seq 113))-end >long.out"  # 130 characters
-e2e_menu "$e2e_scratch/long/TOLKAR.TXT" 'Long' 'Long line' '' "$long" 'echo END'
+huge="printf '%s' $(head -c 200000 /dev/zero | tr '\0' h) | wc -c >huge.out"  # longer than an argument may be
+e2e_menu "$e2e_scratch/long/TOLKAR.TXT" 'Long' 'Long line' 'Huge line' '' "$long" 'echo END' '' "$huge"
 e2e_menu "$e2e_scratch/swap/TOLKAR.TXT" 'Plain top' 'Plain,Writes a question mark' 'Sub,The submenu' '' \
   "echo 'Q?Q' > out.plain" '' '^sub.txt'
 printf "Sub\nOther,Never chosen\n\necho 'Q日Q' > out.plain\n" >"$e2e_scratch/swap/SUB.TXT"
@@ -67,6 +69,8 @@ run_in long Enter
 screen | grep -qxF END || fail "the line after the long one did not run"
 printf '%s\r\necho END\r\n' "${long:0:80}" | cmp -s - "$e2e_scratch/long/TOLKAR\$\$.BAT" \
   || fail "TOLKAR\$\$.BAT does not hold the line's first 80 characters"
+run_in long Down Enter
+[ "$(cat "$e2e_scratch/long/huge.out")" = 200000 ] || fail "a line of 200 kB did not run in full: $(cat "$e2e_scratch/long/huge.out")"
 
 keys "clear; cd '$e2e_scratch'; TOLKAR_DIR=swap '$tolkar' /go; echo exit=\$?" Enter
 wait_for 'Plain top'

@@ -36,16 +36,23 @@ utilities_frames() {
 
 e2e_start 80 25
 
-# The banner stands for five seconds when no key comes.
-run_menus
-wait_for 'Tolkar 1.0'
-shown=$(date +%s%N)
-for _ in $(seq 100); do [ "$(row 1)" = "$shade" ] && break; sleep 0.1; done
-[ "$(row 1)" = "$shade" ] || fail "the banner never went: '$(row 1)'"
-gone=$(( ($(date +%s%N) - shown) / 1000000 ))
-[ "$gone" -ge 4000 ] || fail "the banner went after $gone ms, not after five seconds"
-keys Escape
-wait_for 'exit=0'
+# The banner stands for five seconds when no key comes: in a window of its
+# own, beside the rest.
+e2e_window banner
+(
+  e2e_target=$e2e_pane:banner
+  keys "clear; '$program/tolkar' /go; echo exit=\$?" Enter
+  wait_for 'Tolkar 1.0'
+  shown=$(date +%s%N)
+  for _ in $(seq 100); do [ "$(row 1)" = "$shade" ] && break; sleep 0.1; done
+  [ "$(row 1)" = "$shade" ] || fail "the banner never went: '$(row 1)'"
+  gone=$(( ($(date +%s%N) - shown) / 1000000 ))
+  [ "$gone" -ge 4000 ] || fail "the banner went after $gone ms, not after five seconds"
+  keys Escape
+  wait_for 'exit=0'
+  exit $status
+) &
+banner_check=$!
 
 # A key ends the banner's wait at once and is handled: Down moves the bar.
 run_menus
@@ -104,6 +111,7 @@ sleep 0.3
 still_running "twelve Escs"
 keys Escape
 wait_for 'exit=0'
+wait "$banner_check" || status=1
 
 [ $status -eq 0 ] && echo "menu keys in a real terminal: banner, hot letters, Esc typed ahead, nesting limit"
 exit $status

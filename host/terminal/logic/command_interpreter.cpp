@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/terminal/logic/host_paths.h"
+#include "host/terminal/logic/system_error.h"
 #include "host/vpc/virtual_pc.h"
 
 namespace term {
@@ -122,10 +123,11 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
 }
 
 std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
-                                     const std::vector<vpc::SourceLine>& read) {
+                                    const std::vector<vpc::SourceLine>& read) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < written.size(); ++i) {
-    const bool cameFromRead = i < read.size() && read[i].Text.compare(0, written[i].size(), written[i]) == 0;
+    const bool cameFromRead =
+        i < read.size() && read[i].Text.compare(0, written[i].size(), written[i]) == 0;
     lines.push_back(cameFromRead ? read[i].Bytes : written[i]);
   }
   return lines;
@@ -167,7 +169,8 @@ std::string ProgramCommand(const std::string& shell, const std::string& executab
   const std::string name = fs::path(shell).filename().string();
   if (name == "fish") {
     std::string quoted = "'";
-    for (char ch : executable) quoted += ch == '\'' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    for (char ch : executable)
+      quoted += ch == '\'' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
     return "function tolkar; " + quoted + "' $argv; end\n";
   }
   if (name == "csh" || name == "tcsh") return "alias tolkar " + ShellQuoted(executable) + "\n";
@@ -175,20 +178,23 @@ std::string ProgramCommand(const std::string& shell, const std::string& executab
 }
 
 std::string ShellFunctionCode(const BatchRun& run) {
-  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n__tolkar_home=$PWD\n" + ShellScript(run.Lines);
+  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n__tolkar_home=$PWD\n" +
+         ShellScript(run.Lines);
 }
 
 std::string WriteHandOffFile(const std::string& path, const std::string& code) {
-  auto failure = [&](const std::string& what) { return "cannot write the hand-off file " + path + ": " + what; };
+  auto failure = [&](const std::string& what) {
+    return "cannot write the hand-off file " + path + ": " + what;
+  };
   int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return failure(std::strerror(errno));
+  if (fd < 0) return failure(SystemErrorText(errno));
   struct stat info{};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
     ::close(fd);
     return failure("not a file of this user's");
   }
   if (::ftruncate(fd, 0) != 0) {
-    std::string reason = std::strerror(errno);
+    std::string reason = SystemErrorText(errno);
     ::close(fd);
     return failure(reason);
   }
@@ -197,13 +203,13 @@ std::string WriteHandOffFile(const std::string& path, const std::string& code) {
     ssize_t put = ::write(fd, code.data() + done, code.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      std::string reason = put < 0 ? std::strerror(errno) : "nothing written";
+      std::string reason = put < 0 ? SystemErrorText(errno) : "nothing written";
       ::close(fd);
       return failure(reason);
     }
     done += static_cast<size_t>(put);
   }
-  if (::close(fd) != 0) return failure(std::strerror(errno));
+  if (::close(fd) != 0) return failure(SystemErrorText(errno));
   return "";
 }
 

@@ -12,7 +12,7 @@
 namespace vpc {
 class VirtualPc;
 struct SourceLine;
-}
+}  // namespace vpc
 
 namespace term {
 
@@ -56,7 +56,7 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
 // place when what it wrote is that line's text or its start (in the menu
 // file's own bytes, in full), else the line as written.
 std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
-                                     const std::vector<vpc::SourceLine>& read);
+                                    const std::vector<vpc::SourceLine>& read);
 
 // A batch file's lines: up to a Ctrl-Z, split at CR LF, CR or LF (the
 // carriage returns dropped); a last line without an end counts.
