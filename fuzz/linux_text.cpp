@@ -39,7 +39,11 @@ std::optional<std::u32string> Utf8Characters(const std::string& bytes) {
   std::u32string characters;
   for (size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    const int length = lead < 0x80       ? 1
+                       : lead >> 5 == 6  ? 2
+                       : lead >> 4 == 14 ? 3
+                       : lead >> 3 == 30 ? 4
+                                         : 0;
     if (length == 0 || i + length > bytes.size()) return std::nullopt;
     char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
@@ -59,16 +63,20 @@ std::optional<std::u32string> Utf8Characters(const std::string& bytes) {
 // well as the characters code page 437 lacks are "?".
 char ReadableCode(char32_t ch) {
   std::optional<uint8_t> code = term::Cp437CodeOf(ch);
-  return !code || *code == CarriageReturn || *code == LineFeed || *code == CtrlZ ? '?' : static_cast<char>(*code);
+  return !code || *code == CarriageReturn || *code == LineFeed || *code == CtrlZ
+             ? '?'
+             : static_cast<char>(*code);
 }
 
 // A line's text as the program should read it.
 std::string ExpectedText(const std::string& line, bool first) {
-  const bool ascii = std::all_of(line.begin(), line.end(), [](char ch) { return (ch & 0x80) == 0; });
+  const bool ascii =
+      std::all_of(line.begin(), line.end(), [](char ch) { return (ch & 0x80) == 0; });
   std::optional<std::u32string> characters = Utf8Characters(line);
   if (ascii || !characters) return line;
   std::string text;
-  for (size_t i = first && !characters->empty() && (*characters)[0] == 0xFEFF ? 1 : 0; i < characters->size(); ++i)
+  for (size_t i = first && !characters->empty() && (*characters)[0] == 0xFEFF ? 1 : 0;
+       i < characters->size(); ++i)
     text += ReadableCode((*characters)[i]);
   return text;
 }
@@ -140,12 +148,14 @@ void AnyBytes(uint8_t control, const std::string& bytes) {
   FUZZ_CHECK(done == 0);
   machine.pc.CloseFile(handle);
 
-  const std::vector<vpc::SourceLine> kept = machine.pc.LinesReadWhileWriting("C:\\TOLKAR\\TOLKAR$$.BAT");
+  const std::vector<vpc::SourceLine> kept =
+      machine.pc.LinesReadWhileWriting("C:\\TOLKAR\\TOLKAR$$.BAT");
   FUZZ_CHECK(kept.size() == (batchLine < lines.size() ? lines.size() - batchLine : 0));
   for (size_t k = 0; k < kept.size(); ++k) {
     const ModelLine& line = lines[batchLine + k];
     FUZZ_CHECK(kept[k].Bytes == line.Bytes);
-    if (line.Bytes.size() <= HeldBytes) FUZZ_CHECK(kept[k].Text == ExpectedText(line.Bytes, batchLine + k == 0));
+    if (line.Bytes.size() <= HeldBytes)
+      FUZZ_CHECK(kept[k].Text == ExpectedText(line.Bytes, batchLine + k == 0));
   }
 }
 
@@ -155,7 +165,8 @@ void Cp437Text(const std::string& cp437, bool unixLineEnds, bool mixed) {
   size_t lineStart = 0;
   for (char ch : cp437) {
     auto code = static_cast<uint8_t>(ch);
-    if (file.size() - lineStart > HeldBytes) return;  // a long line: read in part (AnyBytes covers it)
+    if (file.size() - lineStart > HeldBytes)
+      return;  // a long line: read in part (AnyBytes covers it)
     if (code == CarriageReturn || code == LineFeed) {
       lineStart = file.size();
       file += unixLine ? "\n" : "\r\n";
@@ -187,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   if (data[0] & 1)
-    Cp437Text(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), data[0] & 2, data[0] & 4);
+    Cp437Text(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), data[0] & 2,
+              data[0] & 4);
   else
     AnyBytes(data[1], rest);
   return 0;

@@ -56,7 +56,10 @@ TEST(CommandInterpreter, BatchFileLinesLoseTheirCarriageReturns) {
       {"last line without an end", "date\r\nwho", {"date", "who"}},
       {"LF and CR alone", "a\nb\rc", {"a", "b", "c"}},
       {"empty lines kept", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-      {"Ctrl-Z ends the text", "a\r\n\x1A" "b\r\n", {"a"}},
+      {"Ctrl-Z ends the text",
+       "a\r\n\x1A"
+       "b\r\n",
+       {"a"}},
       {"bytes kept", "cd ~/\xE6\x97\xA5\r\n", {"cd ~/\xE6\x97\xA5"}},
   };
   for (const Case& c : cases) EXPECT_EQ(term::BatchLines(c.text), c.lines) << c.name;
@@ -95,13 +98,18 @@ TEST(CommandInterpreter, AQuotedPathIsOneWordThatTheShellTakesLiterally) {
 
 TEST(CommandInterpreter, TheShellFunctionEntersTheDirectoryBeforeTheLines) {
   BatchRun run{"/tmp/it's here", {"cd ~/src", "make"}};
-  EXPECT_EQ(term::ShellFunctionCode(run), "cd -- '/tmp/it'\\''s here' || return\n__tolkar_home=$PWD\ncd ~/src\nmake\n");
+  EXPECT_EQ(term::ShellFunctionCode(run),
+            "cd -- '/tmp/it'\\''s here' || return\n__tolkar_home=$PWD\ncd ~/src\nmake\n");
   EXPECT_EQ(term::ShellScript({}), "");
   EXPECT_EQ(term::ShellFunctionCode({"/m", {}}), "cd -- '/m' || return\n__tolkar_home=$PWD\n");
-  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"),
+            "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
   EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
-  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"),
+            "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
   EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/zsh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/nu", "/t"), "") << "a shell of unknown syntax";
 }
 
 // Drive C: on a fresh host directory; the program lives in <root>/Menus
@@ -109,8 +117,9 @@ TEST(CommandInterpreter, TheShellFunctionEntersTheDirectoryBeforeTheLines) {
 class InterpretTest : public ::testing::Test {
  protected:
   InterpretTest() {
-    root = fs::temp_directory_path() / ("interpret-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fs::temp_directory_path() /
+           ("interpret-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     programDir = root / "Menus";
     fs::create_directories(programDir);
@@ -124,14 +133,17 @@ class InterpretTest : public ::testing::Test {
     fs::remove_all(root, ignored);
   }
 
-  void Spill(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  void Spill(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
 
   // The program's part: reads a file and writes lines to another, as the
   // menu driver copies a block into the batch file.
   void ProgramWrites(const char* path, const std::string& bytes) {
     uint16_t handle = 0, done = 0;
     ASSERT_EQ(machine.CreateFile(path, handle), 0);
-    ASSERT_EQ(machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done), 0);
+    ASSERT_EQ(machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done),
+              0);
     machine.CloseFile(handle);
   }
   // Reads a menu file as the menu driver does: `skipped` lines, then the
@@ -152,13 +164,16 @@ class InterpretTest : public ::testing::Test {
     for (int i = 0; i < skipped; ++i) readLine();
     readLine();
     ASSERT_EQ(machine.CreateFile("C:\\MENUS\\TOLKAR$$.BAT", batch), 0);
-    ASSERT_EQ(machine.WriteFile(batch, written.data(), static_cast<uint16_t>(written.size()), done), 0);
+    ASSERT_EQ(machine.WriteFile(batch, written.data(), static_cast<uint16_t>(written.size()), done),
+              0);
     for (std::string line = readLine(); !line.empty() && line != "\r\n";) line = readLine();
     machine.CloseFile(handle);
     machine.CloseFile(batch);
   }
 
-  term::Interpretation Interpret(const std::string& line) { return term::Interpret(machine, line, {programDir, "C:\\MENUS"}); }
+  term::Interpretation Interpret(const std::string& line) {
+    return term::Interpret(machine, line, {programDir, "C:\\MENUS"});
+  }
 
   fs::path root, programDir;
   term::LinuxTextCodec codec;
@@ -167,7 +182,8 @@ class InterpretTest : public ::testing::Test {
 
 TEST_F(InterpretTest, TheBatchFileThisRunWroteRunsInTheProgramDirectory) {
   ProgramWrites("C:\\MENUS\\TOLKAR$$.BAT", "cd /tmp\r\nls -l\r\n");
-  Spill(programDir / "TOLKAR$$.BAT", "echo another run's choice\r\n");  // written since by another run
+  Spill(programDir / "TOLKAR$$.BAT",
+        "echo another run's choice\r\n");  // written since by another run
   for (const char* line : {"TOLKAR$$", "tolkar$$", "  TOLKAR$$.BAT  ", "Tolkar$$.Bat extra words",
                            "C:\\MENUS\\TOLKAR$$", "\\menus\\tolkar$$"}) {
     term::Interpretation got = Interpret(line);
@@ -222,15 +238,22 @@ TEST(CommandInterpreter, TheLinesThatRunAreTheLinesReadInTheirPlaces) {
   };
   const std::string longLine = "echo " + std::string(120, 'x');
   const Case cases[] = {
-      {"utf-8 lines", {"cd ~/caf\x82", "ls ??"},
+      {"utf-8 lines",
+       {"cd ~/caf\x82", "ls ??"},
        {{"cd ~/caf\xC3\xA9", "cd ~/caf\x82"}, {"ls \xE6\x97\xA5\xE6\x9C\xAC", "ls ??"}, {"", ""}},
        {"cd ~/caf\xC3\xA9", "ls \xE6\x97\xA5\xE6\x9C\xAC"}},
-      {"a long line cut by the program runs in full", {longLine.substr(0, 80)}, {{longLine, longLine}},
+      {"a long line cut by the program runs in full",
+       {longLine.substr(0, 80)},
+       {{longLine, longLine}},
        {longLine}},
-      {"a plain line runs as it is, whatever other lines read the same", {"echo 'Q?Q'"},
-       {{"echo 'Q?Q'", "echo 'Q?Q'"}, {"", ""}}, {"echo 'Q?Q'"}},
-      {"a line that is not what was read there runs as written", {"echo one", "echo two"},
-       {{"echo 'Q\xE6\x97\xA5Q'", "echo 'Q?Q'"}, {"echo tw\xC3\xA9", "echo tw\x82"}}, {"echo one", "echo two"}},
+      {"a plain line runs as it is, whatever other lines read the same",
+       {"echo 'Q?Q'"},
+       {{"echo 'Q?Q'", "echo 'Q?Q'"}, {"", ""}},
+       {"echo 'Q?Q'"}},
+      {"a line that is not what was read there runs as written",
+       {"echo one", "echo two"},
+       {{"echo 'Q\xE6\x97\xA5Q'", "echo 'Q?Q'"}, {"echo tw\xC3\xA9", "echo tw\x82"}},
+       {"echo one", "echo two"}},
       {"more lines written than read", {"\x85", "b"}, {{"\xC3\xA0", "\x85"}}, {"\xC3\xA0", "b"}},
       {"nothing read", {"ls ?"}, {}, {"ls ?"}},
       {"nothing written", {}, {{"x", "x"}}, {}},
@@ -242,16 +265,20 @@ TEST_F(InterpretTest, TheChosenBlocksLinesRunInTheirOwnBytesAndInFull) {
   const std::string longLine = "echo " + std::string(125, 'z');
   Spill(programDir / "UTIL.TXT", "Util\nX\n\necho 'Q\xE6\x97\xA5Q' > out.plain\n");
   Spill(programDir / "TOLKAR.TXT",
-        "Men\xC3\xBC\r\nCaf\xC3\xA9\r\nPlain\r\n\r\ncd ~/caf\xC3\xA9\r\nls \xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n"
-        "echo 'Q?Q' > out.plain\r\n" + longLine + "\r\n");
+        "Men\xC3\xBC\r\nCaf\xC3\xA9\r\nPlain\r\n\r\ncd ~/caf\xC3\xA9\r\nls "
+        "\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n"
+        "echo 'Q?Q' > out.plain\r\n" +
+            longLine + "\r\n");
   // The submenu read first, in full, then item 1 and item 2 of the top menu.
   ProgramCopiesBlock("C:\\MENUS\\UTIL.TXT", 3, "echo 'Q?Q' > out.plain\r\n");
   ProgramCopiesBlock("C:\\MENUS\\TOLKAR.TXT", 4, "cd ~/caf\x82\r\nls ??\r\n");
   term::Interpretation got = Interpret("TOLKAR$$");
   ASSERT_TRUE(got.Run);
-  EXPECT_EQ(got.Run->Lines, (std::vector<std::string>{"cd ~/caf\xC3\xA9", "ls \xE6\x97\xA5\xE6\x9C\xAC"}));
+  EXPECT_EQ(got.Run->Lines,
+            (std::vector<std::string>{"cd ~/caf\xC3\xA9", "ls \xE6\x97\xA5\xE6\x9C\xAC"}));
 
-  ProgramCopiesBlock("C:\\MENUS\\TOLKAR.TXT", 7, "echo 'Q?Q' > out.plain\r\n" + longLine.substr(0, 80) + "\r\n");
+  ProgramCopiesBlock("C:\\MENUS\\TOLKAR.TXT", 7,
+                     "echo 'Q?Q' > out.plain\r\n" + longLine.substr(0, 80) + "\r\n");
   got = Interpret("TOLKAR$$");
   ASSERT_TRUE(got.Run);
   EXPECT_EQ(got.Run->Lines, (std::vector<std::string>{"echo 'Q?Q' > out.plain", longLine}));
@@ -264,11 +291,12 @@ TEST_F(InterpretTest, ABatchFileThatCannotBeReadOrHoldsANulRunsNothingAndSaysSo)
     std::string problem;
   };
   const Case cases[] = {
-      {"TOLKAR$$", "TOLKAR$$: cannot read the batch file " + (programDir / "TOLKAR$$.BAT").string() +
-                       ": no such file; nothing was run"},
+      {"TOLKAR$$", "TOLKAR$$: cannot read the batch file " +
+                       (programDir / "TOLKAR$$.BAT").string() + ": no such file; nothing was run"},
       {"DIR", "DIR: cannot read the batch file " + (programDir / "DIR.BAT").string() +
                   ": not a regular file; nothing was run"},
-      {"D:\\TOLKAR$$", "D:\\TOLKAR$$: cannot read the batch file D:\\TOLKAR$$.BAT: no such drive; nothing was run"},
+      {"D:\\TOLKAR$$",
+       "D:\\TOLKAR$$: cannot read the batch file D:\\TOLKAR$$.BAT: no such drive; nothing was run"},
   };
   for (const Case& c : cases) {
     term::Interpretation got = Interpret(c.line);
@@ -290,10 +318,14 @@ TEST_F(InterpretTest, TheHandOffFileMustBeARegularFileOfThisUsersThatIsThere) {
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), "cd -- '/m' || return\n");
-  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"), "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"),
+            "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
   EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
-  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"), "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"),
+            "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
   EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/zsh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/nu", "/t"), "") << "a shell of unknown syntax";
 
   fs::create_symlink(file, root / "link");
   fs::create_directories(root / "dir");

@@ -44,7 +44,8 @@ const std::string Utf8Menu =
     "Plain,Nothing special\r\n"
     "\r\n"
     "cd ~/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC\r\n"
-    "echo \xE6\x97\xA5\xE6\x9C\xAC \xE2\x80\x94 this line runs past the eightieth character of the line, "
+    "echo \xE6\x97\xA5\xE6\x9C\xAC \xE2\x80\x94 this line runs past the eightieth character of the "
+    "line, "
     "which is where the reader cuts it\r\n"
     "\r\n"
     "ls\r\n";
@@ -62,11 +63,15 @@ TEST_F(HandOffTest, AUtf8MenuShowsOneCellPerCharacterAndRunsItsOwnBytes) {
 
   ASSERT_TRUE(run.Run) << run.Problem;
   EXPECT_EQ(run.Run->Directory, programDir);
-  std::string second = "echo \xE6\x97\xA5\xE6\x9C\xAC \xE2\x80\x94 this line runs past the eightieth character of the line, "
-                       "which is where the reader cuts it";
-  EXPECT_EQ(run.Run->Lines, (std::vector<std::string>{"cd ~/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", second}));
+  std::string second =
+      "echo \xE6\x97\xA5\xE6\x9C\xAC \xE2\x80\x94 this line runs past the eightieth character of "
+      "the line, "
+      "which is where the reader cuts it";
+  EXPECT_EQ(run.Run->Lines,
+            (std::vector<std::string>{"cd ~/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", second}));
   EXPECT_EQ(ReadProgramFile("TOLKAR$$.BAT"),
-            "cd ~/caf\x82/??\r\necho ?? ? this line runs past the eightieth character of the line, which is wher\r\n")
+            "cd ~/caf\x82/??\r\necho ?? ? this line runs past the eightieth character of the line, "
+            "which is wher\r\n")
       << "the batch file holds what the program wrote";
 }
 

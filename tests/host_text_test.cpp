@@ -27,7 +27,9 @@ TEST(LinuxTextCodec, ReadsUtf8LinesAsCodePage437AndLeavesOtherLinesAlone) {
   const Case cases[] = {
       {"ASCII only", "ls -l", std::nullopt},
       {"empty", "", std::nullopt},
-      {"accents", "Caf\xC3\xA9 cr\xC3\xA8me \xC3\xBC", "Caf\x82 cr\x8A" "me \x81"},
+      {"accents", "Caf\xC3\xA9 cr\xC3\xA8me \xC3\xBC",
+       "Caf\x82 cr\x8A"
+       "me \x81"},
       {"pound, half, box lines", "\xC2\xA3\xC2\xBD\xE2\x94\x80\xE2\x95\x94", "\x9C\xAB\xC4\xC9"},
       {"no such character", "cd \xE6\x97\xA5\xE6\x9C\xAC", "cd ??"},
       {"four-byte character", "a\xF0\x9F\x98\x80z", "a?z"},
@@ -83,14 +85,16 @@ class HostTextTest : public ::testing::Test {
     std::string text;
     char buffer[5];
     uint16_t done = 0;
-    while (machine.ReadFile(handle, buffer, sizeof buffer, done) == 0 && done > 0) text.append(buffer, done);
+    while (machine.ReadFile(handle, buffer, sizeof buffer, done) == 0 && done > 0)
+      text.append(buffer, done);
     machine.CloseFile(handle);
     return text;
   }
 
   void Write(uint16_t handle, const std::string& bytes) {
     uint16_t done = 0;
-    ASSERT_EQ(machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done), 0);
+    ASSERT_EQ(machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done),
+              0);
     ASSERT_EQ(done, bytes.size());
   }
 
@@ -106,17 +110,26 @@ TEST_F(HostTextTest, TheProgramReadsEveryFileLineByLineInCodePage437) {
     std::string read;
   };
   const Case cases[] = {
-      {"utf-8", "Caf\xC3\xA9,Men\xC3\xBC\r\ncd \xE6\x97\xA5\xE6\x9C\xAC\r\n", "Caf\x82,Men\x81\r\ncd ??\r\n"},
+      {"utf-8", "Caf\xC3\xA9,Men\xC3\xBC\r\ncd \xE6\x97\xA5\xE6\x9C\xAC\r\n",
+       "Caf\x82,Men\x81\r\ncd ??\r\n"},
       {"code page 437", "Caf\x82,Men\x81\r\n", "Caf\x82,Men\x81\r\n"},
-      {"not utf-8", "\xFF\xFE" "abc\xC3", "\xFF\xFE" "abc\xC3"},
+      {"not utf-8",
+       "\xFF\xFE"
+       "abc\xC3",
+       "\xFF\xFE"
+       "abc\xC3"},
       {"a line of each", "Caf\x82\r\nCaf\xC3\xA9\r\n", "Caf\x82\r\nCaf\x82\r\n"},
       {"byte order mark", "\xEF\xBB\xBFMen\xC3\xBC\n", "Men\x81\r\n"},
       {"Unix line ends", "Main Menu\nls -l\n\nx", "Main Menu\r\nls -l\r\n\r\nx"},
-      {"DOS line ends, one line ended by a line feed", "T\r\nA\r\nB\nC\r\n\r\nx\r\n", "T\r\nA\r\nB\r\nC\r\n\r\nx\r\n"},
+      {"DOS line ends, one line ended by a line feed", "T\r\nA\r\nB\nC\r\n\r\nx\r\n",
+       "T\r\nA\r\nB\r\nC\r\n\r\nx\r\n"},
       {"Unix line ends, one CR LF line", "T\nA\r\nB\n\nx\n", "T\r\nA\r\nB\r\n\r\nx\r\n"},
       {"a carriage return alone", "a\rb\r\rc", "a\r\nb\r\n\r\nc"},
       {"CR CR LF", "a\r\r\nb", "a\r\n\r\nb"},
-      {"Ctrl-Z ends the text", "a\r\nb\x1A" "c\r\nd\r\n", "a\r\nb\x1A"},
+      {"Ctrl-Z ends the text",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       "a\r\nb\x1A"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
@@ -136,7 +149,8 @@ TEST_F(HostTextTest, AReadNeverGivesBytesOfTwoLinesNorMoreOfALongLineThanTheProg
   ASSERT_EQ(machine.OpenFile("C:\\MENUS\\MENU.TXT", pc::OpenForReading, handle), 0);
   std::vector<std::string> reads;
   char buffer[512];
-  while (machine.ReadFile(handle, buffer, sizeof buffer, done) == 0 && done > 0) reads.emplace_back(buffer, done);
+  while (machine.ReadFile(handle, buffer, sizeof buffer, done) == 0 && done > 0)
+    reads.emplace_back(buffer, done);
   machine.CloseFile(handle);
   ASSERT_GE(reads.size(), 5u);
   EXPECT_EQ(reads[0], "Title\r\n");
@@ -172,13 +186,15 @@ class WhileWritingTest : public HostTextTest {
     ASSERT_EQ(machine.CreateFile("C:\\MENUS\\TOLKAR$$.BAT", handle), 0);
     machine.CloseFile(handle);
   }
-  std::vector<vpc::SourceLine> Read() { return machine.LinesReadWhileWriting("C:\\MENUS\\TOLKAR$$.BAT"); }
+  std::vector<vpc::SourceLine> Read() {
+    return machine.LinesReadWhileWriting("C:\\MENUS\\TOLKAR$$.BAT");
+  }
 };
 
 TEST_F(WhileWritingTest, TheLinesReadFromTheLineTheProgramIsOnAreKeptInTheirOwnBytes) {
   const std::string longLine = "echo " + std::string(5000, 'y') + "\xC3\xA9";
-  Spill("TOLKAR.TXT",
-        "Men\xC3\xBC\nA\nB\n\necho 'Q\xE6\x97\xA5Q'\n\necho 'Q?Q'\r\n" + longLine + "\nls \x82\n\nnot read\n");
+  Spill("TOLKAR.TXT", "Men\xC3\xBC\nA\nB\n\necho 'Q\xE6\x97\xA5Q'\n\necho 'Q?Q'\r\n" + longLine +
+                          "\nls \x82\n\nnot read\n");
   uint16_t menu = Open("TOLKAR.TXT");
   ReadLines(menu, 7);  // the items, block 1 and its end, the first line of block 2
   MakeBatchFile();

@@ -75,8 +75,8 @@ int RunInShell(const BatchRun& run, const std::string& executable) {
 
 }  // namespace
 
-int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, const std::string& executable,
-            int programExitCode) {
+int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program,
+            const std::string& executable, int programExitCode) {
   std::optional<std::string> commandLine = CommandLineIn(machine.KeyboardRing());
   if (!commandLine) return programExitCode;
   Interpretation interpretation = Interpret(machine, *commandLine, program);

@@ -22,7 +22,7 @@ constexpr const char* HandOffVariable = "TOLKAR_HANDOFF";
 // the exit status the process ends with when it does not give way to the
 // shell: the program's own when nothing runs, 1 when what should run
 // cannot be.
-int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program, const std::string& executable,
-            int programExitCode);
+int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program,
+            const std::string& executable, int programExitCode);
 
 }  // namespace term

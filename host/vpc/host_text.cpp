@@ -51,7 +51,8 @@ class FileWindow {
     std::string bytes(to - from, '\0');
     size_t got = 0;
     while (got < bytes.size()) {
-      ssize_t now = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(from + got));
+      ssize_t now =
+          ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(from + got));
       if (now < 0 && errno == EINTR) continue;
       if (now < 0) return std::nullopt;
       if (now == 0) break;
@@ -163,7 +164,7 @@ class HostText {
   bool onLine_ = false;
   uint64_t lineStart_ = 0, lineEnd_ = 0;
   std::string lineText_;
-  std::string held_;      // its first bytes, all of them unless it is cut
+  std::string held_;  // its first bytes, all of them unless it is cut
   bool lineCut_ = false;
   std::string piece_;
   size_t piecePos_ = 0;

@@ -123,10 +123,11 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
 }
 
 std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
-                                     const std::vector<vpc::SourceLine>& read) {
+                                    const std::vector<vpc::SourceLine>& read) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < written.size(); ++i) {
-    const bool cameFromRead = i < read.size() && read[i].Text.compare(0, written[i].size(), written[i]) == 0;
+    const bool cameFromRead =
+        i < read.size() && read[i].Text.compare(0, written[i].size(), written[i]) == 0;
     lines.push_back(cameFromRead ? read[i].Bytes : written[i]);
   }
   return lines;
@@ -168,19 +169,27 @@ std::string ProgramCommand(const std::string& shell, const std::string& executab
   const std::string name = fs::path(shell).filename().string();
   if (name == "fish") {
     std::string quoted = "'";
-    for (char ch : executable) quoted += ch == '\'' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    for (char ch : executable)
+      quoted += ch == '\'' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
     return "function tolkar; " + quoted + "' $argv; end\n";
   }
   if (name == "csh" || name == "tcsh") return "alias tolkar " + ShellQuoted(executable) + "\n";
-  return "tolkar() { " + ShellQuoted(executable) + " \"$@\"; }\n";
+  static const char* const posixShells[] = {"sh",   "bash", "dash",  "zsh", "ksh",  "ksh93", "mksh",
+                                            "lksh", "oksh", "pdksh", "ash", "yash", "posh"};
+  for (const char* posix : posixShells)
+    if (name == posix) return "tolkar() { " + ShellQuoted(executable) + " \"$@\"; }\n";
+  return "";  // a shell of another kind: its lines as they are
 }
 
 std::string ShellFunctionCode(const BatchRun& run) {
-  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n__tolkar_home=$PWD\n" + ShellScript(run.Lines);
+  return "cd -- " + ShellQuoted(run.Directory.string()) + " || return\n__tolkar_home=$PWD\n" +
+         ShellScript(run.Lines);
 }
 
 std::string WriteHandOffFile(const std::string& path, const std::string& code) {
-  auto failure = [&](const std::string& what) { return "cannot write the hand-off file " + path + ": " + what; };
+  auto failure = [&](const std::string& what) {
+    return "cannot write the hand-off file " + path + ": " + what;
+  };
   int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return failure(SystemErrorText(errno));
   struct stat info{};

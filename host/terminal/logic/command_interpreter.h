@@ -12,7 +12,7 @@
 namespace vpc {
 class VirtualPc;
 struct SourceLine;
-}
+}  // namespace vpc
 
 namespace term {
 
@@ -56,7 +56,7 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
 // place when what it wrote is that line's text or its start (in the menu
 // file's own bytes, in full), else the line as written.
 std::vector<std::string> LinesToRun(const std::vector<std::string>& written,
-                                     const std::vector<vpc::SourceLine>& read);
+                                    const std::vector<vpc::SourceLine>& read);
 
 // A batch file's lines: up to a Ctrl-Z, split at CR LF, CR or LF (the
 // carriage returns dropped); a last line without an end counts.
@@ -69,8 +69,9 @@ std::string ShellQuoted(const std::string& text);
 std::string ShellScript(const std::vector<std::string>& lines);
 
 // What makes `tolkar` in the lines the running program (the executable
-// given) in a shell started as `shell` (a path; its name tells the kind:
-// fish, csh and tcsh have their own forms, every other shell the POSIX one).
+// given) in a shell started as `shell` (a path; its name tells the kind):
+// a function in the POSIX shells, a function in fish, an alias in csh and
+// tcsh; nothing in a shell of another kind, whose syntax is unknown here.
 std::string ProgramCommand(const std::string& shell, const std::string& executable);
 
 // The code the shell function runs in the user's shell: into the

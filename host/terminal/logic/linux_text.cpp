@@ -43,7 +43,10 @@ std::optional<char32_t> NextCharacter(const std::string& bytes, size_t at, size_
 // bytes that more continuation bytes could complete.
 bool Utf8Prefix(const std::string& bytes, size_t at) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
-  const size_t needed = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  const size_t needed = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
   if (needed == 0 || bytes.size() - at >= needed) return false;
   for (size_t i = at + 1; i < bytes.size(); ++i)
     if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return false;
@@ -61,7 +64,8 @@ char ReadableCode(char32_t ch) {
 
 }  // namespace
 
-std::optional<std::string> LinuxTextCodec::DecodeLine(const std::string& line, bool first, bool cut) const {
+std::optional<std::string> LinuxTextCodec::DecodeLine(const std::string& line, bool first,
+                                                      bool cut) const {
   size_t at = first && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   const bool ascii = std::all_of(line.begin(), line.end(),
                                  [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });

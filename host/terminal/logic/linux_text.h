@@ -20,7 +20,8 @@ namespace term {
 class LinuxTextCodec : public vpc::TextCodec {
  public:
   bool LineFeedEndsLine() const override { return true; }
-  std::optional<std::string> DecodeLine(const std::string& line, bool first, bool cut) const override;
+  std::optional<std::string> DecodeLine(const std::string& line, bool first,
+                                        bool cut) const override;
 };
 
 }  // namespace term
