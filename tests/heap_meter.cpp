@@ -11,7 +11,13 @@
 
 #ifdef TOLKAR_HEAP_METER_ASAN
 
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// g++ ships no header for the allocator's interface; its run time has the call.
+#include <cstddef>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace testing_support {
 

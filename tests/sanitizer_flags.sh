@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A build with sanitizer flags in CMAKE_CXX_FLAGS, the way most people turn
+# them on: the Linux program is linked dynamically even where a static PIE
+# is asked for (a sanitizer's run time crashes in one before main), and the
+# unit tests' sources that take the sanitizer's interface compile with the
+# compiler given (g++ ships no header for the allocator's interface).
+set -u
+source_dir=${1:?usage: sanitizer_flags.sh SOURCE_DIR CXX}
+compiler=${2:?usage: sanitizer_flags.sh SOURCE_DIR CXX}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+flags=-fsanitize=address,undefined
+
+# Configures a scratch build (Makefiles: the link line is in link.txt) and
+# prints the Linux program's link line.
+link_line() {
+  local build=$scratch/$1
+  shift
+  cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$compiler" -DTOLKAR_STATIC=ON "$@" \
+    > "$build.log" 2>&1 || { cat "$build.log" >&2; return 1; }
+  cat "$build/CMakeFiles/tolkar.dir/link.txt"
+}
+
+plain=$(link_line plain) || exit 1
+sanitized=$(link_line sanitized -DCMAKE_CXX_FLAGS="$flags") || exit 1
+if [[ $plain == *-static-pie* ]]; then
+  [[ $sanitized == *-static-pie* ]] && { echo "sanitizer flags given, and still a static PIE: $sanitized"; status=1; }
+else
+  echo "(no static libtinfo here: the static PIE is not made at all)"
+fi
+grep -q 'Sanitizer flags given: the Linux program is linked dynamically' "$scratch/sanitized.log" \
+  || { echo "configure did not say that the program is linked dynamically"; cat "$scratch/sanitized.log"; status=1; }
+
+while read -r file; do
+  "$compiler" -std=c++20 $flags -fsyntax-only -I"$source_dir" "$file" \
+    || { echo "does not compile with $flags: ${file#"$source_dir"/}"; status=1; }
+done < <(grep -l -E '__SANITIZE_ADDRESS__|address_sanitizer' "$source_dir"/tests/*.cpp)
+
+[ $status -eq 0 ] && echo "sanitizer flags: linked dynamically, the tests' sanitizer sources compile"
+exit $status
