@@ -6,10 +6,10 @@
 //
 // Input: byte 0 chooses the rules (bits 0-1 the colour depth, bit 2
 // monochrome, bit 3 blinking), whether the terminal can hide its cursor
-// (bit 4), whether its last cell scrolls (bit 5), whether the painter may
-// count on text wrapping to the next row (bit 6) and on erasing in the
-// background in force, row ends and the first paint's clear (bit 7, as the
-// program sets both from the terminal's back colour erase); byte 1's low
+// (bit 4), and the flags of its description that the painter's settings
+// come from, as the program takes them: automatic margins (bit 6), without
+// the newline glitch (bit 5; the last cell then scrolls), back colour
+// erase (bit 7); byte 1's low
 // bit gives the terminal codes that change a style in part and repeat a
 // glyph; bytes 1 to 3 seed the colour registers' shades. Then frames: a
 // flags byte (bit 0 Forget first, bit 1 cursor hidden, bit 2 new rules from
@@ -40,6 +40,7 @@
 #include "host/terminal/logic/screen_painter.h"
 #include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
+#include "host/terminal/logic/terminal_description.h"
 
 namespace {
 
@@ -326,13 +327,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              static_cast<uint8_t>(seed >> 22 & 63)};
   }
   term::StyleRules rules = RulesOf(data[0], shades);
-  const bool bottomRightScrolls = data[0] & 0x20;
+  term::TerminalDescription description;
+  description.SetFlag(term::Capability::AutoMargins, data[0] & 0x40);
+  description.SetFlag(term::Capability::EatsNewline, !(data[0] & 0x20));
+  description.SetFlag(term::Capability::BackColourErase, data[0] & 0x80);
+  const term::PainterSettings settings = term::PainterSettingsFor(description);
+  const bool bottomRightScrolls = settings.BottomRightScrolls;
   const TestCodes codes(data[0] & 0x10, data[1] & 1);
   term::ScreenPainter painter;
-  painter.SetBottomRightScrolls(bottomRightScrolls);
-  painter.SetWrapsToNextRow(data[0] & 0x40);
-  painter.SetErasesRowEnds(data[0] & 0x80);
-  painter.SetClearsInBackground(data[0] & 0x80);
+  painter.Use(settings);
   term::ScreenImage screen;
   term::ScreenPlace place = term::PlaceScreen(ScreenColumns, screen.Rows, screen.Rows);
   Terminal terminal(place.TerminalLines, bottomRightScrolls, place.TerminalColumns);

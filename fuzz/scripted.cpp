@@ -84,6 +84,7 @@ RunResult RunScripted(const ScriptedRun& run) {
   const uint64_t fileOperationsBefore = machine.pc.FileOperations();
 
   ObservingHost host(run.Keys, vpc::keys::Esc, run.Keys.size() + run.WaitsAfterTheKeys);
+  if (run.Mouse) machine.pc.InstallMouse();
   machine.pc.SetHost(&host);
   if (run.Faults) run.Faults(machine.pc);
   uint8_t exitCode = 0;
@@ -103,6 +104,8 @@ RunResult RunScripted(const ScriptedRun& run) {
 
   expect(exitCode == 0, "exit code 0");
   expect(machine.pc.StrayCellWrites() == 0, "no cell written outside the screen");
+  expect(machine.pc.PointerCellTouches() == 0, "no cell read or written under the shown mouse pointer");
+  expect(!machine.pc.MousePointerShown(), "the mouse pointer is hidden at the end");
   expect(console::SavedScreens.ScreenCount == 0, "every saved screen given back");
 
   // The way the run ended.
@@ -129,7 +132,10 @@ RunResult RunScripted(const ScriptedRun& run) {
     expect(host.WaitCount() > 0, "the program waits for a key before it ends");
     if (menus::MenuScreen.QuitRequested) {
       result.How = RunResult::End::Quit;
-      expect(host.LastKey() == vpc::keys::Esc, "the menus end on Esc");
+      const uint16_t last = host.LastKey();
+      expect(last == vpc::keys::Esc ||
+                 (IsMouseAction(last) && static_cast<MouseKind>(last >> 11 & 3) == MouseKind::RightClick),
+             "the menus end on Esc or a right click");
       auto batch = machine.ReadThroughDos(std::string(Machine::ProgramDir) + "\\" + BatchFile);
       expect(batch.has_value() == batchExisted && (!batch || batch->Bytes == before[BatchFile]),
              "Esc leaves an earlier batch file as it was");

@@ -16,6 +16,7 @@ struct ScriptedRun {
   vpc::Display Display = vpc::Display::ColourVga;
   std::string Parameters;         // after "go"
   std::vector<uint16_t> Keys;     // one per wait for a keystroke; Esc after them
+  bool Mouse = false;             // the machine has a mouse (Keys may hold its actions)
   std::vector<std::string> Files;  // TOLKAR.TXT, then "<name>\n<bytes>" each
   std::function<void(vpc::VirtualPc&)> Faults;  // set on the machine just before the run
   size_t WaitsAfterTheKeys = 40;  // a run that waits longer never ends
@@ -42,7 +43,8 @@ struct RunResult {
 // off); no cell written outside the 80 x 25 screen; every saved screen
 // given back; at the end the screen cleared, blinking on, the cursor at the
 // top left in its start shape, the speaker off and the colour registers as
-// they were.
+// they were; with a mouse, the pointer hidden at the end and its cell never
+// read or written while it showed.
 RunResult RunScripted(const ScriptedRun& run);
 
 }  // namespace fuzzing

@@ -3,9 +3,12 @@
 // submenus, the nesting limit and the hand-off, on the virtual clock. The
 // properties checked are those of RunScripted (fuzz/scripted.h).
 //
-// Input: byte 0 chooses the display (bits 0-1) and a fault (bits 2-3: 1 the
+// Input: byte 0 chooses the display (bits 0-1), a fault (bits 2-3: 1 the
 // heap fails after byte 1 + 256 x byte 2 requests, 2 the disk is full
-// after byte 1 bytes, 3 reads fail of the file that byte 1 picks); the rest
+// after byte 1 bytes, 3 reads fail of the file that byte 1 picks) and a
+// mouse (bit 4; in its key script F8h and three bytes k, c, r are a mouse
+// action: a left or right click, or a wheel step, by k % 4, on column
+// 1 + c % 80 of row 1 + r % 25); the rest
 // is split at "\n@@": part 0 is the command parameters after "go" up to its
 // first line feed, then the key script (a keystroke per byte, see
 // KeystrokeOfByte); part 1 is TOLKAR.TXT, every further part
@@ -36,9 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.Display = static_cast<vpc::Display>(config & 3);
   const size_t parametersEnd = parts[0].find('\n');
   run.Parameters = parts[0].substr(0, std::min(parametersEnd, MaxParametersLength));
-  if (parametersEnd != std::string::npos)
-    for (size_t i = parametersEnd + 1; i < parts[0].size(); ++i)
-      run.Keys.push_back(fuzzing::KeystrokeOfByte(static_cast<uint8_t>(parts[0][i])));
+  run.Mouse = (config & 0x10) != 0;
+  constexpr uint8_t MouseEscape = 0xF8;
+  if (parametersEnd != std::string::npos) {
+    const std::string& script = parts[0];
+    for (size_t i = parametersEnd + 1; i < script.size(); ++i) {
+      const uint8_t byte = static_cast<uint8_t>(script[i]);
+      if (run.Mouse && byte == MouseEscape && i + 3 < script.size()) {
+        const auto kind = static_cast<fuzzing::MouseKind>(static_cast<uint8_t>(script[i + 1]) % 4);
+        run.Keys.push_back(fuzzing::MouseAction(kind, 1 + static_cast<uint8_t>(script[i + 2]) % 80,
+                                                1 + static_cast<uint8_t>(script[i + 3]) % 25));
+        i += 3;
+      } else {
+        run.Keys.push_back(fuzzing::KeystrokeOfByte(byte));
+      }
+    }
+  }
   run.Files.assign(parts.begin() + 1, parts.end());
 
   switch (config >> 2 & 3) {

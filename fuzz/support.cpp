@@ -27,7 +27,9 @@ bool Screen::Shows(const std::string& text) const {
 Screen ScreenOf(vpc::VirtualPc& pc) {
   Screen screen;
   screen.Cells.resize(80 * 25);
-  for (uint16_t index = 0; index < screen.Cells.size(); ++index) screen.Cells[index] = pc.ReadCell(index);
+  // As an observer sees it, not through the program's own reads.
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) screen.Cells[(row - 1) * 80 + (col - 1)] = pc.Cell(col, row);
   return screen;
 }
 
@@ -40,7 +42,25 @@ void ScriptedHost::WaitForKeystroke(vpc::VirtualPc& pc) {
   if (waits_ == 0) first_ = last_;
   lastKey_ = waits_ < keys_.size() ? keys_[waits_] : fallback_;
   ++waits_;
-  pc.TypeKey(lastKey_);
+  if (IsMouseAction(lastKey_))
+    DoMouseAction(pc, lastKey_);
+  else
+    pc.TypeKey(lastKey_);
+}
+
+uint16_t MouseAction(MouseKind kind, int col, int row) {
+  return static_cast<uint16_t>(MouseMarker | static_cast<int>(kind) << 11 | ((row - 1) * 80 + col - 1));
+}
+
+void DoMouseAction(vpc::VirtualPc& pc, uint16_t action) {
+  const int cell = action & 0x7FF;
+  const int col = cell % 80 + 1, row = cell / 80 + 1;
+  switch (static_cast<MouseKind>(action >> 11 & 3)) {
+    case MouseKind::LeftClick: pc.ClickMouse(col, row); break;
+    case MouseKind::RightClick: pc.ClickMouse(col, row, pc::MouseRightButton); break;
+    case MouseKind::WheelUp: pc.TurnMouseWheel(-1); break;
+    case MouseKind::WheelDown: pc.TurnMouseWheel(1); break;
+  }
 }
 
 void ScriptedHost::PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) {

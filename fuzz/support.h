@@ -28,8 +28,19 @@ Screen ScreenOf(vpc::VirtualPc& pc);
 // a program that never ends.
 struct TooManyWaits {};
 
-// Types the given keystrokes, one per wait, then `fallback` for every
-// further wait up to `maxWaits` waits. Time passes only virtually.
+// Mouse actions among the keystrokes of a script: words that no keystroke
+// is (scan codes E0h and up), the action in bits 11-12 and the cell's index
+// (row by row from 0) in bits 0-10.
+enum class MouseKind : uint8_t { LeftClick, RightClick, WheelUp, WheelDown };
+constexpr uint16_t MouseMarker = 0xE000;
+constexpr bool IsMouseAction(uint16_t word) { return (word & MouseMarker) == MouseMarker; }
+uint16_t MouseAction(MouseKind kind, int col, int row);
+// Carries out a script's mouse action on the machine's mouse.
+void DoMouseAction(vpc::VirtualPc& pc, uint16_t action);
+
+// Types the given keystrokes (or does the mouse actions), one per wait,
+// then `fallback` for every further wait up to `maxWaits` waits. Time
+// passes only virtually.
 class ScriptedHost : public vpc::Host {
  public:
   ScriptedHost(std::vector<uint16_t> keys, uint16_t fallback, size_t maxWaits);

@@ -108,6 +108,8 @@ TEST(CommandInterpreter, TheShellFunctionEntersTheDirectoryBeforeTheLines) {
   EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"),
             "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
   EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/zsh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/nu", "/t"), "") << "a shell of unknown syntax";
 }
 
 // Drive C: on a fresh host directory; the program lives in <root>/Menus
@@ -322,6 +324,8 @@ TEST_F(InterpretTest, TheHandOffFileMustBeARegularFileOfThisUsersThatIsThere) {
   EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"),
             "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
   EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/zsh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
+  EXPECT_EQ(term::ProgramCommand("/usr/bin/nu", "/t"), "") << "a shell of unknown syntax";
 
   fs::create_symlink(file, root / "link");
   fs::create_directories(root / "dir");

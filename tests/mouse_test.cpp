@@ -9,6 +9,8 @@
 #include "console/messages.h"
 #include "console/mouse.h"
 #include "console/savedscreens.h"
+#include "fuzz/scripted.h"
+#include "fuzz/support.h"
 #include "screen/scrkit.h"
 #include "tests/fixture.h"
 
@@ -242,6 +244,29 @@ TEST_F(MouseTest, ARightClickCancelsThePrinting) {
   EXPECT_NE(machine.RowText(3).find("To start"), std::string::npos) << "the help screen follows";
   EXPECT_FALSE(machine.MousePointerShown());
   EXPECT_EQ(machine.PointerCellTouches(), 0u);
+}
+
+// The scripted runs of the fuzz target with a mouse: the menus chosen
+// through by clicks alone keep every property of a run.
+TEST(MouseScriptedRun, ClicksAloneChooseAndKeepEveryProperty) {
+  using fuzzing::MouseAction;
+  using fuzzing::MouseKind;
+  fuzzing::ScriptedRun run;
+  run.Mouse = true;
+  // The worked example's bars span columns 33 to 48 on rows 10, 12 and 14.
+  run.Keys = {MouseAction(MouseKind::LeftClick, 36, 14), MouseAction(MouseKind::LeftClick, 36, 14),
+              MouseAction(MouseKind::WheelDown, 1, 1),   MouseAction(MouseKind::RightClick, 1, 1),
+              MouseAction(MouseKind::LeftClick, 36, 12), MouseAction(MouseKind::LeftClick, 36, 12)};
+  run.Files = {WorkedMenu, "UTIL.TXT\n" + UtilMenu};
+  const fuzzing::RunResult result = fuzzing::RunScripted(run);
+  EXPECT_EQ(result.Broken, std::vector<std::string>{});
+  EXPECT_EQ(result.How, fuzzing::RunResult::End::HandOff);
+  EXPECT_EQ(result.Waits, run.Keys.size());
+
+  run.Keys = {MouseAction(MouseKind::RightClick, 80, 25)};
+  const fuzzing::RunResult quit = fuzzing::RunScripted(run);
+  EXPECT_EQ(quit.Broken, std::vector<std::string>{});
+  EXPECT_EQ(quit.How, fuzzing::RunResult::End::Quit);
 }
 
 }  // namespace

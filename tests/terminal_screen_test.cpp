@@ -60,7 +60,7 @@ TEST(TerminalStyle, ColourAttributes) {
   const StyleRules sixteenBright = ColourRules(ColourDepth::Sixteen, false);
   const StyleRules eight = ColourRules(ColourDepth::Eight, true);
   const StyleRules eightBright = ColourRules(ColourDepth::Eight, false);
-  // Curses numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
+  // Terminal colour numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
   const std::vector<StyleCase> cases = {
       {"normal", sixteen, 0x07, Colours(7, 0)},
       {"white on red", sixteen, 0x4F, Colours(15, 1)},

@@ -169,11 +169,7 @@ bool TerminalDisplay::Open(std::string& reason) {
   codes_ = std::make_unique<TerminfoCodes>(description_, colours.DirectColour);
   mouseReports_ = UsesMouseReports(description_, std::getenv("TOLKAR_MOUSE"));
   codes_->SetMouseReports(mouseReports_);
-  const PainterSettings settings = PainterSettingsFor(description_);
-  painter_.SetBottomRightScrolls(settings.BottomRightScrolls);
-  painter_.SetWrapsToNextRow(settings.WrapsToNextRow);
-  painter_.SetErasesRowEnds(settings.ErasesRowEnds);
-  painter_.SetClearsInBackground(settings.ClearsInBackground);
+  painter_.Use(PainterSettingsFor(description_));
   ReadSize();
   rows_ = ScreenRowsFor(lines_);
   Resized();

@@ -79,7 +79,7 @@ bool TerminalHost::MouseInto(vpc::VirtualPc& machine, const MouseReport& report)
     case MouseReport::Action::WheelDown: machine.TurnMouseWheel(1); return true;
     default: break;
   }
-  if (report.Button == 1) return false;  // the middle button is the terminal's
+  if (report.Button == 1) return false;  // the middle button does nothing
   // A release that never came (the pointer left the terminal) is no reason
   // to lose the press.
   const uint16_t button = report.Button == 0 ? pc::MouseLeftButton : pc::MouseRightButton;

@@ -3,7 +3,8 @@
 # the presses): the driver's pointer shows at each wait; a click moves the
 # bar, a second one on the same item opens its submenu, a right click goes
 # back to the screen as it was, without a trace of the pointer, and two
-# clicks choose an item whose commands go to the batch file. Cell by cell
+# clicks choose an item whose commands go to the batch file; a click on No
+# answers the help's question. Cell by cell
 # as on the virtual PC, whose program never touched the cell under the
 # pointer while the pointer showed.
 set -u
@@ -37,5 +38,12 @@ records_same 1 4 41 13 36 14 \
   || { echo "after the right click the top menu is not as before the submenu"; status=1; }
 [ "$(cat "$drive/TOLKAR\$\$.BAT")" = $'CD \\CALC\r\nCALC\r' ] \
   || { echo "the batch file does not hold Spreadsheet's commands: $(od -c "$drive/TOLKAR\$\$.BAT" | head -3)"; status=1; }
-[ $status -eq 0 ] && echo "the mouse in DOSBox: clicks choose, a right click goes back, the pointer leaves no mark"
+# The help's Yes/No prompt: a click on No (columns 69 to 72 of row 16)
+# answers it, and the help screen follows.
+dos_run "" L70,16 || exit 1
+replay_compare --end "" L70,16 || status=1
+record_row 1 16 | grep -q 'Yes   No' || { echo "no Yes/No prompt at the wait: $(record_row 1 16)"; status=1; }
+record_row 2 3 | grep -q 'To start' || { echo "a click on No did not lead to the help screen: $(record_row 2 3)"; status=1; }
+
+[ $status -eq 0 ] && echo "the mouse in DOSBox: clicks choose and answer, a right click goes back, the pointer leaves no mark"
 exit $status

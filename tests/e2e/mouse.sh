@@ -4,8 +4,8 @@
 # on it chooses (the block runs), the wheel moves the bar, a right click
 # goes back and quits; a click answers the Yes/No prompt and closes a
 # waiting message box. The terminal's mouse reports are on while the
-# program runs and off after each kind of end (Esc, a signal, a stop and
-# fg, the hand-off to the shell); TOLKAR_MOUSE=off and a terminal without
+# program runs and off after each kind of end (Esc, a signal, Ctrl-C, a
+# stop and fg, the hand-off to the shell); TOLKAR_MOUSE=off and a terminal without
 # mouse reports leave them off throughout. On a terminal of 90 x 30, where
 # the screen stands centred, and on one of 80 x 24.
 set -u
@@ -99,6 +99,14 @@ modes_become 111 || fail "the mouse reports are not on again after fg: $(mouse_m
 kill -TERM "$pid"
 wait_for 'Terminated'
 modes_become 000 || fail "the mouse reports are still on after SIGTERM: $(mouse_modes)"
+# (The shell drops the rest of a command line that Ctrl-C interrupted.)
+keys "clear; '$program/tolkar' /go" Enter
+wait_for 'Main Menu'
+modes_become 111 || fail "the mouse reports are not on: $(mouse_modes)"
+keys C-c
+for _ in $(seq 250); do screen | grep -q 'Main Menu' || break; sleep 0.02; done
+screen | grep -q 'Main Menu' && fail "Ctrl-C did not end the program"
+modes_become 000 || fail "the mouse reports are still on after Ctrl-C: $(mouse_modes)"
 
 # TOLKAR_MOUSE=off, and a terminal whose description has no mouse.
 for setting in "TOLKAR_MOUSE=off" "TERM=vt100"; do

@@ -174,7 +174,11 @@ std::string ProgramCommand(const std::string& shell, const std::string& executab
     return "function tolkar; " + quoted + "' $argv; end\n";
   }
   if (name == "csh" || name == "tcsh") return "alias tolkar " + ShellQuoted(executable) + "\n";
-  return "tolkar() { " + ShellQuoted(executable) + " \"$@\"; }\n";
+  static const char* const posixShells[] = {"sh",   "bash", "dash",  "zsh", "ksh",  "ksh93", "mksh",
+                                            "lksh", "oksh", "pdksh", "ash", "yash", "posh"};
+  for (const char* posix : posixShells)
+    if (name == posix) return "tolkar() { " + ShellQuoted(executable) + " \"$@\"; }\n";
+  return "";  // a shell of another kind: its lines as they are
 }
 
 std::string ShellFunctionCode(const BatchRun& run) {

@@ -69,8 +69,9 @@ std::string ShellQuoted(const std::string& text);
 std::string ShellScript(const std::vector<std::string>& lines);
 
 // What makes `tolkar` in the lines the running program (the executable
-// given) in a shell started as `shell` (a path; its name tells the kind:
-// fish, csh and tcsh have their own forms, every other shell the POSIX one).
+// given) in a shell started as `shell` (a path; its name tells the kind):
+// a function in the POSIX shells, a function in fish, an alias in csh and
+// tcsh; nothing in a shell of another kind, whose syntax is unknown here.
 std::string ProgramCommand(const std::string& shell, const std::string& executable);
 
 // The code the shell function runs in the user's shell: into the

@@ -13,6 +13,16 @@
 
 namespace term {
 
+// What the painter may count on the terminal doing (it does so only where
+// the screen's place on the terminal allows).
+struct PainterSettings {
+  bool BottomRightScrolls = false;
+  bool WrapsToNextRow = false;
+  bool ErasesRowEnds = false;
+  bool ClearsInBackground = false;
+  bool operator==(const PainterSettings&) const = default;
+};
+
 class ScreenPainter {
  public:
   // The bytes that make the terminal show `screen` in `rules`: every cell
@@ -47,6 +57,13 @@ class ScreenPainter {
   // is the whole terminal (elsewhere the cells around the screen stay in
   // the terminal's own colours).
   void SetClearsInBackground(bool clears) { clearsInBackground_ = clears; }
+  // All four at once.
+  void Use(const PainterSettings& settings) {
+    SetBottomRightScrolls(settings.BottomRightScrolls);
+    SetWrapsToNextRow(settings.WrapsToNextRow);
+    SetErasesRowEnds(settings.ErasesRowEnds);
+    SetClearsInBackground(settings.ClearsInBackground);
+  }
 
  private:
   struct Cell {

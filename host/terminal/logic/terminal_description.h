@@ -10,6 +10,7 @@
 
 #include "host/terminal/logic/display_choice.h"
 #include "host/terminal/logic/keys.h"
+#include "host/terminal/logic/screen_painter.h"
 
 namespace term {
 
@@ -129,15 +130,7 @@ ColourReport ReportColours(const TerminalDescription& description, const char* c
 // (TOLKAR_MOUSE, null when not set) is "off", in any case.
 bool UsesMouseReports(const TerminalDescription& description, const char* setting);
 
-// What the painter may count on the terminal doing (it does so only where
-// the screen's place on the terminal allows: ScreenPainter).
-struct PainterSettings {
-  bool BottomRightScrolls = false;
-  bool WrapsToNextRow = false;
-  bool ErasesRowEnds = false;
-  bool ClearsInBackground = false;
-  bool operator==(const PainterSettings&) const = default;
-};
+// What the painter may count on the terminal doing.
 PainterSettings PainterSettingsFor(const TerminalDescription& description);
 
 }  // namespace term
