@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,14 @@ TEST(TooSmallMessage, SaysWhatIsNeededAndWhatToDo) {
   // As many lines as the terminal has.
   EXPECT_EQ(term::TooSmallMessage(term::PlaceScreen(20, 2, 24), "Ctrl-C").size(), 2u);
   EXPECT_TRUE(term::TooSmallMessage(term::PlaceScreen(0, 0, 24), "Ctrl-C").empty());
+}
+
+TEST(TooSmallMessage, TheManualQuotesItAsShownOnTheShorterScreen) {
+  std::ifstream in(std::string(TOLKAR_SOURCE_DIR) + "/samples/MANUAL.DOC", std::ios::binary);
+  std::ostringstream manual;
+  manual << in.rdbuf();
+  const std::string firstLine = term::TooSmallMessage(term::PlaceScreen(70, 20, 24), "Ctrl-C")[0];
+  EXPECT_NE(manual.str().find("\r\n" + firstLine + " ...\r\n"), std::string::npos) << firstLine;
 }
 
 }  // namespace
