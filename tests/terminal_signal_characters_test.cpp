@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,8 @@ TEST(SignalCharacters, TheInterruptCharactersName) {
     cc_t Character;
     std::string Name;
   };
-  for (const Case& c : {Case{0x03, "Ctrl-C"}, Case{0x18, "Ctrl-X"}, Case{0x7F, "Ctrl-?"}, Case{'q', "q"},
-                        Case{_POSIX_VDISABLE, ""}, Case{0xE9, ""}})
+  for (const Case& c : {Case{0x03, "Ctrl-C"}, Case{0x18, "Ctrl-X"}, Case{0x7F, "Ctrl-?"},
+                        Case{'q', "q"}, Case{_POSIX_VDISABLE, ""}, Case{0xE9, ""}})
     EXPECT_EQ(term::InterruptCharacterName(ShellModes(c.Character)), c.Name) << int(c.Character);
 }
 
@@ -64,12 +66,21 @@ TEST(TooSmallMessage, SaysWhatIsNeededAndWhatToDo) {
   // A window made smaller than the 25 rows chosen at the start; no
   // interrupt character.
   EXPECT_EQ(term::TooSmallMessage(term::PlaceScreen(100, 24, 25), ""),
-            (std::vector<std::string>{"Tolkar needs a terminal of at least 80 x 25 characters; this one has 100 x 24. "
-                                      "Make the window at",
-                                      "least 80 x 25."}));
+            (std::vector<std::string>{
+                "Tolkar needs a terminal of at least 80 x 25 characters; this one has 100 x 24. "
+                "Make the window at",
+                "least 80 x 25."}));
   // As many lines as the terminal has.
   EXPECT_EQ(term::TooSmallMessage(term::PlaceScreen(20, 2, 24), "Ctrl-C").size(), 2u);
   EXPECT_TRUE(term::TooSmallMessage(term::PlaceScreen(0, 0, 24), "Ctrl-C").empty());
+}
+
+TEST(TooSmallMessage, TheManualQuotesItAsShownOnTheShorterScreen) {
+  std::ifstream in(std::string(TOLKAR_SOURCE_DIR) + "/samples/MANUAL.DOC", std::ios::binary);
+  std::ostringstream manual;
+  manual << in.rdbuf();
+  const std::string firstLine = term::TooSmallMessage(term::PlaceScreen(70, 20, 24), "Ctrl-C")[0];
+  EXPECT_NE(manual.str().find("\r\n" + firstLine + " ...\r\n"), std::string::npos) << firstLine;
 }
 
 }  // namespace

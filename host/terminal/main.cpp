@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
+#include "host/terminal/terminal_signals.h"
 #include "host/vpc/virtual_pc.h"
 #include "console/identity.h"
 #include "shell/program.h"
@@ -76,6 +78,8 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
 }
 
 int Run(int argc, char** argv, const std::string& ownExecutable) {
+  if (const char* handOffFile = std::getenv(term::HandOffVariable); handOffFile && *handOffFile)
+    term::signals::RemoveAtEndingSignal(handOffFile);
   term::TerminalDisplay display;
   std::string reason;
   if (!display.Open(reason)) {

@@ -107,12 +107,16 @@ bool FileSizeLimitMet(int signal, const siginfo_t* info) {
   return signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid();
 }
 
+// A path for the handler to unlink; empty when there is none.
+char fileToRemove[4096];
+
 extern "C" void RestoreAndEnd(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
   if (FileSizeLimitMet(signal, info)) {
     errno = savedErrno;
     return;
   }
+  if (fileToRemove[0] != '\0') unlink(fileToRemove);
   if (armed) {
     armed = 0;
     restoreBytes.Write();
@@ -196,6 +200,11 @@ void SaveProgramModes(int fd) { programModes.Save(fd); }
 void SetRestoreBytes(const std::string& bytes) { restoreBytes.Set(bytes); }
 
 void SetResumeBytes(const std::string& bytes) { resumeBytes.Set(bytes); }
+
+void RemoveAtEndingSignal(const std::string& path) {
+  if (path.size() >= sizeof fileToRemove) return;
+  std::memcpy(fileToRemove, path.c_str(), path.size() + 1);
+}
 
 void Arm() {
   static bool installed = false;

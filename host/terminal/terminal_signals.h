@@ -26,6 +26,10 @@ void SaveProgramModes(int fd);
 // stop; either may be set again (after a resize) while the handlers are armed.
 void SetRestoreBytes(const std::string& bytes);
 void SetResumeBytes(const std::string& bytes);
+// The file a signal that ends the program removes first: the shell
+// function's hand-off file, which that signal leaves the function no time
+// to remove. Longer paths are not kept.
+void RemoveAtEndingSignal(const std::string& path);
 // From now on the handlers look after the terminal.
 void Arm();
 // The terminal was given back: a signal only ends or stops the program.

@@ -2,8 +2,8 @@
 # Through the shell function, in bash and in zsh, in a real terminal: the
 # chosen lines run in the user's own shell, so a cd in them stays; a block
 # that ends with "tolkar /go" comes back to the menu; the hand-off file is
-# gone afterwards. The program directory (TOLKAR_DIR) has a blank, quotes,
-# $, backquotes, a ; and a newline in its name.
+# gone afterwards, also after Ctrl-C. The program directory (TOLKAR_DIR)
+# has a blank, quotes, $, backquotes, a ; and a newline in its name.
 set -u
 tolkar=${1:?usage: handoff_function.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -63,6 +63,15 @@ for shell in "${shells[@]}"; do
   wait_for 'Select with'
   keys Escape
   wait_for 'status=0 pwd=/'
+
+  # Ctrl-C ends the program, and the function with it: nothing runs, and
+  # the hand-off file is gone all the same.
+  keys 'clear; tolkar /go' Enter
+  wait_for 'Select with'
+  keys C-c
+  keys 'echo "interrupted-$((6*7))"' Enter
+  wait_for 'interrupted-42'
+  screen | grep -qF 'lines-ran' && fail "$shell: lines ran after Ctrl-C"
 
   [ -z "$(ls -A "$e2e_scratch/tmp")" ] || fail "$shell: hand-off files left behind: $(ls -A "$e2e_scratch/tmp")"
 done
