@@ -52,15 +52,15 @@ class PrintSpoolerTest : public ::testing::Test {
 
   SpoolerSettings Command(const std::string& command) const {
     SpoolerSettings settings = Lp();
-    settings.printCommand = command;
+    settings.PrintCommand = command;
     return settings;
   }
   // lp on the test's own PATH; the first answer of lpstat is waited for,
   // however loaded the machine.
   SpoolerSettings Lp() const {
     SpoolerSettings settings;
-    settings.searchPath = bin.string();
-    settings.firstLpAnswerWait = 20s;
+    settings.SearchPath = bin.string();
+    settings.FirstLpAnswerWait = 20s;
     return settings;
   }
   // The program's end, waiting until the commands have ended.
@@ -96,7 +96,7 @@ TEST_F(PrintSpoolerTest, APrintCommandGetsTheBytesOnItsInput) {
 
 TEST_F(PrintSpoolerTest, OnePrintRunIsOneJob) {
   SpoolerSettings settings = Command("cat >> '" + Path("out") + "'; echo '|end' >> '" + Path("out") + "'");
-  settings.idleTime = 200ms;
+  settings.IdleTime = 200ms;
   {
     PrintSpooler spooler(settings);
     EXPECT_EQ(Print(spooler, "a"), 0);
@@ -149,7 +149,7 @@ TEST_F(PrintSpoolerTest, ACommandThatStopsTakingTheBytesIsAWriteFault) {
 
 TEST_F(PrintSpoolerTest, AfterACommandStopsTheRestOfItsRunGetsNoNewJob) {
   SpoolerSettings settings = Command("head -c 1000 >> '" + Path("out") + "'");
-  settings.idleTime = 300ms;
+  settings.IdleTime = 300ms;
   PrintSpooler spooler(settings);
   const std::string line(80, 'x');
   // As the print job's wait does: write when ready, try again after a fault.
@@ -217,7 +217,7 @@ TEST_F(PrintSpoolerTest, WithNoPrintCommandThePrinterIsOffLineAndTheEndSaysWhy) 
     if (c.lp) Script("lp", "#!/bin/sh\ncat > '" + Path("out") + "'\n");
     if (!c.lpstat.empty()) Script("lpstat", c.lpstat);
     SpoolerSettings settings = Lp();
-    settings.destinationNamed = c.destinationNamed;
+    settings.DestinationNamed = c.destinationNamed;
     const bool ready = c.report.empty();
     {
       PrintSpooler spooler(settings);
@@ -234,7 +234,7 @@ TEST_F(PrintSpoolerTest, WithNoPrintCommandThePrinterIsOffLineAndTheEndSaysWhy) 
 TEST_F(PrintSpoolerTest, AnLpThatCannotStartIsAWriteFault) {
   Script("lp", "#!/no/such/interpreter\n");
   SpoolerSettings settings = Lp();
-  settings.destinationNamed = true;
+  settings.DestinationNamed = true;
   PrintSpooler spooler(settings);
   EXPECT_TRUE(spooler.Ready());
   EXPECT_EQ(Print(spooler, "x"), pc::DosWriteFault);
@@ -328,8 +328,8 @@ TEST_F(PrintSpoolerTest, AnLpstatThatNeverAnswersHoldsNoQuestionLong) {
   Script("lp", "#!/bin/sh\ncat > /dev/null\n");
   Script("lpstat", "#!/bin/sh\nexec sleep 100\n");
   SpoolerSettings settings = Lp();
-  settings.firstLpAnswerWait = 50ms;
-  settings.lpstatTimeout = 1500ms;
+  settings.FirstLpAnswerWait = 50ms;
+  settings.LpstatTimeout = 1500ms;
   auto spooler = std::make_unique<PrintSpooler>(settings);
   auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < 2500ms) {
@@ -380,9 +380,9 @@ TEST(SpoolerSettings, WithoutPathTheSystemsDefaultPathIsSearched) {
   if (path) setenv("PATH", saved.c_str(), 1);
   char expected[256] = {};
   confstr(_CS_PATH, expected, sizeof expected);
-  EXPECT_EQ(settings.searchPath, expected);
-  EXPECT_EQ(settings.searchPath.find("::"), std::string::npos);
-  EXPECT_NE(settings.searchPath.front(), ':');
+  EXPECT_EQ(settings.SearchPath, expected);
+  EXPECT_EQ(settings.SearchPath.find("::"), std::string::npos);
+  EXPECT_NE(settings.SearchPath.front(), ':');
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace dos {
 namespace {
 
 struct FreeBlock {
-  uint32_t size;  // bytes, header included
-  FreeBlock* next;
+  uint32_t Size;  // bytes, header included
+  FreeBlock* Next;
 };
 
 constexpr uint32_t HeaderSize = sizeof(uint32_t);
@@ -23,32 +23,32 @@ constexpr uint32_t MinBlock = sizeof(FreeBlock);
 
 FreeBlock* freeList = nullptr;
 
-char* EndOf(FreeBlock* block) { return reinterpret_cast<char*>(block) + block->size; }
+char* EndOf(FreeBlock* block) { return reinterpret_cast<char*>(block) + block->Size; }
 
 }  // namespace
 
 void StartNearHeap() {
   uintptr_t start = (reinterpret_cast<uintptr_t>(__heap_start) + 3) & ~uintptr_t{3};
   freeList = reinterpret_cast<FreeBlock*>(start);
-  freeList->size = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__heap_end) - start) & ~3u;
-  freeList->next = nullptr;
+  freeList->Size = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__heap_end) - start) & ~3u;
+  freeList->Next = nullptr;
 }
 
 void* Allocate(std::size_t size) {
   if (size > 0xFFF0) return nullptr;
   uint32_t wanted = (static_cast<uint32_t>(size) + HeaderSize + 3) & ~3u;
   if (wanted < MinBlock) wanted = MinBlock;
-  for (FreeBlock** link = &freeList; *link != nullptr; link = &(*link)->next) {
+  for (FreeBlock** link = &freeList; *link != nullptr; link = &(*link)->Next) {
     FreeBlock* block = *link;
-    if (block->size < wanted) continue;
-    if (block->size - wanted >= MinBlock) {
+    if (block->Size < wanted) continue;
+    if (block->Size - wanted >= MinBlock) {
       FreeBlock* rest = reinterpret_cast<FreeBlock*>(reinterpret_cast<char*>(block) + wanted);
-      rest->size = block->size - wanted;
-      rest->next = block->next;
-      block->size = wanted;
+      rest->Size = block->Size - wanted;
+      rest->Next = block->Next;
+      block->Size = wanted;
       *link = rest;
     } else {
-      *link = block->next;
+      *link = block->Next;
     }
     return reinterpret_cast<char*>(block) + HeaderSize;
   }
@@ -62,20 +62,20 @@ void Release(void* pointer) {
   FreeBlock* after = freeList;
   while (after != nullptr && after < block) {
     before = after;
-    after = after->next;
+    after = after->Next;
   }
-  block->next = after;
+  block->Next = after;
   if (after != nullptr && EndOf(block) == reinterpret_cast<char*>(after)) {
-    block->size += after->size;
-    block->next = after->next;
+    block->Size += after->Size;
+    block->Next = after->Next;
   }
   if (before == nullptr) {
     freeList = block;
   } else if (EndOf(before) == reinterpret_cast<char*>(block)) {
-    before->size += block->size;
-    before->next = block->next;
+    before->Size += block->Size;
+    before->Next = block->Next;
   } else {
-    before->next = block;
+    before->Next = block;
   }
 }
 

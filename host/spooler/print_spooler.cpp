@@ -194,19 +194,19 @@ LpstatAnswer AskLpstat(const std::string& lpstat, std::chrono::milliseconds time
 
 SpoolerSettings SpoolerSettingsFromEnvironment() {
   SpoolerSettings settings;
-  settings.printCommand = EnvironmentValue("TOLKAR_PRINT_COMMAND");
+  settings.PrintCommand = EnvironmentValue("TOLKAR_PRINT_COMMAND");
   if (const char* path = std::getenv("PATH")) {
-    settings.searchPath = path;
+    settings.SearchPath = path;
   } else {
     // As execvp searches without a PATH: the system's default path.
     size_t size = confstr(_CS_PATH, nullptr, 0);
     std::string defaultPath(size, '\0');
     if (size > 0 && confstr(_CS_PATH, defaultPath.data(), size) == size) {
       defaultPath.resize(size - 1);
-      settings.searchPath = defaultPath;
+      settings.SearchPath = defaultPath;
     }
   }
-  settings.destinationNamed =
+  settings.DestinationNamed =
       !EnvironmentValue("LPDEST").empty() || !EnvironmentValue("PRINTER").empty();
   return settings;
 }
@@ -342,18 +342,18 @@ uint16_t PrintSpooler::FailRun() {
 }
 
 bool PrintSpooler::RunFailed() {
-  if (runFailed_ && Clock::now() - lastOutput_ >= settings_.idleTime) runFailed_ = false;
+  if (runFailed_ && Clock::now() - lastOutput_ >= settings_.IdleTime) runFailed_ = false;
   return runFailed_;
 }
 
 bool PrintSpooler::CommandAvailable(std::unique_lock<std::mutex>& lock) {
-  if (!settings_.printCommand.empty()) return true;
+  if (!settings_.PrintCommand.empty()) return true;
   if (!lpQuestion_ && (!lpAnswer_ || Clock::now() - lpAnsweredAt_ >= LpCheckInterval)) {
     lpQuestion_ = true;
     if (!watch_.joinable()) watch_ = std::thread([this] { Watch(); });
     wake_.notify_all();
   }
-  if (!lpAnswer_) wake_.wait_for(lock, settings_.firstLpAnswerWait, [this] { return lpAnswer_.has_value(); });
+  if (!lpAnswer_) wake_.wait_for(lock, settings_.FirstLpAnswerWait, [this] { return lpAnswer_.has_value(); });
   // Until the first answer comes, the printer is off line for want of one.
   NoPrinter answer = lpAnswer_.value_or(NoPrinter::NoAnswer);
   if (answer != NoPrinter::None) offLineFor_ = answer;
@@ -361,11 +361,11 @@ bool PrintSpooler::CommandAvailable(std::unique_lock<std::mutex>& lock) {
 }
 
 PrintSpooler::NoPrinter PrintSpooler::CheckLp() {
-  if (FindOnPath("lp", settings_.searchPath).empty()) return NoPrinter::NoLp;
-  if (settings_.destinationNamed) return NoPrinter::None;
-  std::string lpstat = FindOnPath("lpstat", settings_.searchPath);
+  if (FindOnPath("lp", settings_.SearchPath).empty()) return NoPrinter::NoLp;
+  if (settings_.DestinationNamed) return NoPrinter::None;
+  std::string lpstat = FindOnPath("lpstat", settings_.SearchPath);
   if (lpstat.empty()) return NoPrinter::None;  // without lpstat to ask, lp decides
-  switch (AskLpstat(lpstat, settings_.lpstatTimeout, stopPipe_[0])) {
+  switch (AskLpstat(lpstat, settings_.LpstatTimeout, stopPipe_[0])) {
     case LpstatAnswer::NamesDefault: return NoPrinter::None;
     case LpstatAnswer::NoDefault: return NoPrinter::NoDestination;
     case LpstatAnswer::NoAnswer: break;
@@ -375,10 +375,10 @@ PrintSpooler::NoPrinter PrintSpooler::CheckLp() {
 
 bool PrintSpooler::StartJob() {
   std::vector<std::string> args;
-  if (!settings_.printCommand.empty()) {
-    args = {"/bin/sh", "-c", settings_.printCommand};
+  if (!settings_.PrintCommand.empty()) {
+    args = {"/bin/sh", "-c", settings_.PrintCommand};
   } else {
-    std::string lp = FindOnPath("lp", settings_.searchPath);
+    std::string lp = FindOnPath("lp", settings_.SearchPath);
     if (lp.empty()) return false;
     args = {lp, "-o", "raw"};
   }
@@ -408,22 +408,22 @@ void PrintSpooler::EndJob(bool reportStatus) {
 }
 
 std::string PrintSpooler::JobName() const {
-  if (settings_.printCommand.empty()) return "lp -o raw";
-  return "the print command '" + settings_.printCommand + "'";
+  if (settings_.PrintCommand.empty()) return "lp -o raw";
+  return "the print command '" + settings_.PrintCommand + "'";
 }
 
 void PrintSpooler::ReapEnded() {
   std::vector<EndedJob> running;
   for (EndedJob& job : ended_) {
     int status = 0;
-    pid_t reaped = waitpid(job.pid, &status, WNOHANG);
+    pid_t reaped = waitpid(job.Pid, &status, WNOHANG);
     if (reaped == 0) {
       running.push_back(std::move(job));
-    } else if (reaped == job.pid && !job.name.empty()) {
+    } else if (reaped == job.Pid && !job.Name.empty()) {
       if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        report_.push_back(job.name + " failed with status " + std::to_string(WEXITSTATUS(status)));
+        report_.push_back(job.Name + " failed with status " + std::to_string(WEXITSTATUS(status)));
       else if (WIFSIGNALED(status))
-        report_.push_back(job.name + " was ended by signal " + std::to_string(WTERMSIG(status)) +
+        report_.push_back(job.Name + " was ended by signal " + std::to_string(WTERMSIG(status)) +
                           " (" + strsignal(WTERMSIG(status)) + ")");
     }
   }
@@ -443,10 +443,10 @@ void PrintSpooler::Watch() {
       wake_.notify_all();
       continue;
     }
-    if (input_ >= 0 && Clock::now() - lastOutput_ >= settings_.idleTime) EndJob();
+    if (input_ >= 0 && Clock::now() - lastOutput_ >= settings_.IdleTime) EndJob();
     ReapEnded();
     Clock::time_point until =
-        input_ >= 0 ? lastOutput_ + settings_.idleTime : Clock::now() + ReapInterval;
+        input_ >= 0 ? lastOutput_ + settings_.IdleTime : Clock::now() + ReapInterval;
     wake_.wait_until(lock, until, [this] { return stopping_ || lpQuestion_; });
   }
 }

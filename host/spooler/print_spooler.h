@@ -37,19 +37,19 @@ namespace term {
 
 struct SpoolerSettings {
   // Run by /bin/sh with the bytes on its standard input; empty: lp.
-  std::string printCommand;
+  std::string PrintCommand;
   // Where lp and lpstat are looked for (a PATH value; empty entries name
   // no directory).
-  std::string searchPath;
+  std::string SearchPath;
   // LPDEST or PRINTER names a destination for lp.
-  bool destinationNamed = false;
+  bool DestinationNamed = false;
   // A print run ends after this long without output.
-  std::chrono::milliseconds idleTime{5000};
+  std::chrono::milliseconds IdleTime{5000};
   // How long lpstat may take to name the default destination.
-  std::chrono::milliseconds lpstatTimeout{3000};
+  std::chrono::milliseconds LpstatTimeout{3000};
   // How long the first question whether lp can print may hold the program
   // (an lpstat that answers at once keeps the printer from looking off line).
-  std::chrono::milliseconds firstLpAnswerWait{50};
+  std::chrono::milliseconds FirstLpAnswerWait{50};
 };
 
 // The settings from TOLKAR_PRINT_COMMAND, PATH (the system's default path
@@ -111,8 +111,8 @@ class PrintSpooler : public vpc::PrinterPort {
   bool runFailed_ = false;
   bool waitedOnFailedRun_ = false;  // asked whether ready while a run failed
   struct EndedJob {
-    pid_t pid;
-    std::string name;
+    pid_t Pid;
+    std::string Name;
   };
   std::vector<EndedJob> ended_;  // commands whose input is closed, not yet reaped
   std::vector<std::string> report_;

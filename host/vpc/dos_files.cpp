@@ -102,31 +102,31 @@ bool NamesPrinter(std::string path) {
 
 // A DOS path resolved against the current drive and directories.
 struct DosPath {
-  uint8_t drive = 0;
-  std::vector<std::string> components;  // from the root
+  uint8_t Drive = 0;
+  std::vector<std::string> Components;  // from the root
   std::string Text() const {
-    return std::string(1, static_cast<char>('A' + drive)) + ":\\" + JoinComponents(components);
+    return std::string(1, static_cast<char>('A' + Drive)) + ":\\" + JoinComponents(Components);
   }
 };
 
 struct Resolved {
-  uint16_t error = 0;
-  DosPath path;
+  uint16_t Error = 0;
+  DosPath Path;
 };
 
 Resolved Resolve(const VirtualPc::State& state, const std::string& text) {
   Resolved result;
   std::string rest = text;
-  result.path.drive = state.currentDrive;
+  result.Path.Drive = state.CurrentDrive;
   if (rest.size() >= 2 && rest[1] == ':') {
     std::optional<uint8_t> drive = DriveIndex(rest[0]);
     if (!drive) return {pc::DosInvalidDrive, {}};
-    result.path.drive = *drive;
+    result.Path.Drive = *drive;
     rest = rest.substr(2);
   }
-  if (!state.drives[result.path.drive]) return {pc::DosInvalidDrive, {}};
+  if (!state.Drives[result.Path.Drive]) return {pc::DosInvalidDrive, {}};
   std::vector<std::string> parts;
-  if (rest.empty() || !IsSeparator(rest[0])) parts = SplitComponents(state.currentDir[result.path.drive]);
+  if (rest.empty() || !IsSeparator(rest[0])) parts = SplitComponents(state.CurrentDir[result.Path.Drive]);
   for (const std::string& part : SplitComponents(rest)) {
     if (part == ".") continue;
     if (part == "..") {
@@ -136,7 +136,7 @@ Resolved Resolve(const VirtualPc::State& state, const std::string& text) {
     }
     parts.push_back(part);
   }
-  result.path.components = parts;
+  result.Path.Components = parts;
   return result;
 }
 
@@ -169,45 +169,45 @@ bool IsDirectory(const fs::path& path) {
 // mapped directory that holds the path (its drive's root at least), and
 // how many of the path's components that directory stands for.
 struct WalkStart {
-  fs::path directory;
-  size_t components = 0;
+  fs::path Directory;
+  size_t Components = 0;
 };
 
 WalkStart StartOf(const VirtualPc::State& state, const DosPath& path) {
-  WalkStart start{*state.drives[path.drive], 0};
-  for (const MappedDirectory& mapped : state.mappedDirectories) {
-    const std::vector<std::string>& names = mapped.components;
-    if (mapped.drive != path.drive || names.size() > path.components.size() ||
-        names.size() < start.components)
+  WalkStart start{*state.Drives[path.Drive], 0};
+  for (const MappedDirectory& mapped : state.MappedDirectories) {
+    const std::vector<std::string>& names = mapped.Components;
+    if (mapped.Drive != path.Drive || names.size() > path.Components.size() ||
+        names.size() < start.Components)
       continue;
-    if (std::equal(names.begin(), names.end(), path.components.begin(), SameIgnoringCase))
-      start = {mapped.host, names.size()};
+    if (std::equal(names.begin(), names.end(), path.Components.begin(), SameIgnoringCase))
+      start = {mapped.HostDirectory, names.size()};
   }
   return start;
 }
 
 struct HostLookup {
-  uint16_t error = 0;
-  fs::path path;        // the host entry, or where a new file of that name goes
-  bool exists = false;
+  uint16_t Error = 0;
+  fs::path Path;        // the host entry, or where a new file of that name goes
+  bool Exists = false;
 };
 
 // Walks the directories of a path; the last component may be missing.
 HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
   const WalkStart start = StartOf(state, path);
-  HostLookup result{0, start.directory, true};
-  for (size_t i = start.components; i < path.components.size(); ++i) {
-    const std::string& name = path.components[i];
-    bool last = i + 1 == path.components.size();
-    std::optional<fs::path> entry = FindEntry(result.path, name);
+  HostLookup result{0, start.Directory, true};
+  for (size_t i = start.Components; i < path.Components.size(); ++i) {
+    const std::string& name = path.Components[i];
+    bool last = i + 1 == path.Components.size();
+    std::optional<fs::path> entry = FindEntry(result.Path, name);
     if (last) {
       if (!entry && !ValidName(name)) return {pc::DosFileNotFound, {}, false};
-      result.exists = entry.has_value();
-      result.path = entry.value_or(result.path / name);
+      result.Exists = entry.has_value();
+      result.Path = entry.value_or(result.Path / name);
     } else if (!entry || !IsDirectory(*entry)) {
       return {pc::DosPathNotFound, {}, false};
     } else {
-      result.path = *entry;
+      result.Path = *entry;
     }
   }
   return result;
@@ -239,30 +239,30 @@ uint16_t ErrorOfErrno(int error) {
 }  // namespace
 
 DosFile::~DosFile() {
-  if (fd >= 0) ::close(fd);
+  if (Fd >= 0) ::close(Fd);
 }
 
 std::shared_ptr<DosFile> MakeDevice(DosFile::Kind kind) {
   auto file = std::make_shared<DosFile>();
-  file->kind = kind;
-  file->access = pc::OpenForReadWrite;
+  file->Type = kind;
+  file->Access = pc::OpenForReadWrite;
   return file;
 }
 
 namespace {
 
 std::shared_ptr<DosFile>* FileOf(VirtualPc::State& state, uint16_t handle) {
-  if (handle >= state.handles.size() || !state.handles[handle]) return nullptr;
-  return &state.handles[handle];
+  if (handle >= state.Handles.size() || !state.Handles[handle]) return nullptr;
+  return &state.Handles[handle];
 }
 
 bool HandleFree(const VirtualPc::State& state) {
-  return state.handles.size() < MaxHandles ||
-         std::find(state.handles.begin(), state.handles.end(), nullptr) != state.handles.end();
+  return state.Handles.size() < MaxHandles ||
+         std::find(state.Handles.begin(), state.Handles.end(), nullptr) != state.Handles.end();
 }
 
 uint16_t AllocateHandle(VirtualPc::State& state, std::shared_ptr<DosFile> file, uint16_t& handle) {
-  auto& handles = state.handles;
+  auto& handles = state.Handles;
   auto slot = std::find(handles.begin(), handles.end(), nullptr);
   if (slot == handles.end()) {
     if (handles.size() >= MaxHandles) return DosTooManyOpenFiles;
@@ -279,18 +279,18 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   if (!text) return pc::DosPathNotFound;
   if (NamesPrinter(text)) return AllocateHandle(state, MakeDevice(DosFile::Kind::Printer), handle);
   Resolved resolved = Resolve(state, text);
-  if (resolved.error) return resolved.error;
+  if (resolved.Error) return resolved.Error;
   std::string_view name(text);
   bool noName = name.empty() || IsSeparator(name.back()) || name.back() == ':';
-  if (noName || resolved.path.components.empty())
+  if (noName || resolved.Path.Components.empty())
     return create ? pc::DosPathNotFound : pc::DosFileNotFound;
-  HostLookup found = LookUp(state, resolved.path);
-  if (found.error) return found.error;
-  if (!found.exists && !create) return pc::DosFileNotFound;
-  if (found.exists && IsDirectory(found.path)) return pc::DosAccessDenied;
+  HostLookup found = LookUp(state, resolved.Path);
+  if (found.Error) return found.Error;
+  if (!found.Exists && !create) return pc::DosFileNotFound;
+  if (found.Exists && IsDirectory(found.Path)) return pc::DosAccessDenied;
   bool writing = access != pc::OpenForReading;
-  if (found.exists && !DiskFile(found.path, writing)) return pc::DosAccessDenied;
-  if (found.exists && writing && WriteProtected(found.path)) return pc::DosAccessDenied;
+  if (found.Exists && !DiskFile(found.Path, writing)) return pc::DosAccessDenied;
+  if (found.Exists && writing && WriteProtected(found.Path)) return pc::DosAccessDenied;
   if (!HandleFree(state)) return DosTooManyOpenFiles;  // before a create truncates anything
 
   int flags = access == pc::OpenForReading   ? O_RDONLY
@@ -299,7 +299,7 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   if (create) flags |= O_CREAT | O_TRUNC;
   if (writing) flags |= O_NOFOLLOW;
   // Not kept waiting by a FIFO put in the file's place since the look above.
-  int fd = ::open(found.path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = ::open(found.Path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return ErrorOfErrno(errno);
   struct stat opened;
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -308,11 +308,11 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_shared<DosFile>();
-  file->kind = DosFile::Kind::Disk;
-  file->fd = fd;
-  file->access = access;
-  file->drive = resolved.path.drive;
-  file->dosPath = UpperCase(resolved.path.Text());
+  file->Type = DosFile::Kind::Disk;
+  file->Fd = fd;
+  file->Access = access;
+  file->Drive = resolved.Path.Drive;
+  file->DosPath = UpperCase(resolved.Path.Text());
   if (writing)
     StartWriteRecord(state, *file, create);
   else
@@ -324,8 +324,8 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
 
 std::optional<std::string> FullDosPath(const VirtualPc::State& state, const std::string& path) {
   Resolved resolved = Resolve(state, path);
-  if (resolved.error) return std::nullopt;
-  return UpperCase(resolved.path.Text());
+  if (resolved.Error) return std::nullopt;
+  return UpperCase(resolved.Path.Text());
 }
 
 // --- Drives and directories.
@@ -333,64 +333,64 @@ std::optional<std::string> FullDosPath(const VirtualPc::State& state, const std:
 void VirtualPc::MapDrive(char letter, const fs::path& hostDirectory) {
   std::optional<uint8_t> drive = DriveIndex(letter);
   if (!drive) return;
-  state_->drives[*drive] = hostDirectory;
-  state_->currentDir[*drive].clear();
+  state_->Drives[*drive] = hostDirectory;
+  state_->CurrentDir[*drive].clear();
 }
 
 void VirtualPc::MapDirectory(const std::string& dosDirectory, const fs::path& hostDirectory) {
   Resolved resolved = Resolve(*state_, dosDirectory);
-  if (resolved.error) return;
-  state_->mappedDirectories.push_back({resolved.path.drive, resolved.path.components, hostDirectory});
+  if (resolved.Error) return;
+  state_->MappedDirectories.push_back({resolved.Path.Drive, resolved.Path.Components, hostDirectory});
 }
 
 void VirtualPc::SetCurrentDrive(char letter) {
-  if (std::optional<uint8_t> drive = DriveIndex(letter)) state_->currentDrive = *drive;
+  if (std::optional<uint8_t> drive = DriveIndex(letter)) state_->CurrentDrive = *drive;
 }
 
 void VirtualPc::SetCurrentDirectory(char letter, const std::string& dosDirectory) {
   if (std::optional<uint8_t> drive = DriveIndex(letter))
-    state_->currentDir[*drive] = UpperCase(JoinComponents(SplitComponents(dosDirectory)));
+    state_->CurrentDir[*drive] = UpperCase(JoinComponents(SplitComponents(dosDirectory)));
 }
 
 std::string VirtualPc::CurrentDirectoryOf(char letter) const {
   std::optional<uint8_t> drive = DriveIndex(letter);
-  return drive ? "\\" + state_->currentDir[*drive] : std::string();
+  return drive ? "\\" + state_->CurrentDir[*drive] : std::string();
 }
 
-char VirtualPc::CurrentDriveLetter() const { return static_cast<char>('A' + state_->currentDrive); }
+char VirtualPc::CurrentDriveLetter() const { return static_cast<char>('A' + state_->CurrentDrive); }
 
 std::optional<fs::path> VirtualPc::HostPath(const std::string& dosPath) const {
   Resolved resolved = Resolve(*state_, dosPath);
-  if (resolved.error == pc::DosInvalidDrive) return std::nullopt;
-  const WalkStart start = StartOf(*state_, resolved.path);
-  fs::path path = start.directory;
-  for (size_t i = start.components; i < resolved.path.components.size(); ++i) {
-    const std::string& name = resolved.path.components[i];
+  if (resolved.Error == pc::DosInvalidDrive) return std::nullopt;
+  const WalkStart start = StartOf(*state_, resolved.Path);
+  fs::path path = start.Directory;
+  for (size_t i = start.Components; i < resolved.Path.Components.size(); ++i) {
+    const std::string& name = resolved.Path.Components[i];
     path = FindEntry(path, name).value_or(path / name);
   }
   return path;
 }
 
 void VirtualPc::SelectDrive(uint8_t drive) {
-  if (drive < state_->drives.size() && state_->drives[drive]) state_->currentDrive = drive;
+  if (drive < state_->Drives.size() && state_->Drives[drive]) state_->CurrentDrive = drive;
 }
 
-uint8_t VirtualPc::CurrentDrive() { return state_->currentDrive; }
+uint8_t VirtualPc::CurrentDrive() { return state_->CurrentDrive; }
 
 uint16_t VirtualPc::ChangeDirectory(const char* path) {
   if (!path || !*path) return pc::DosPathNotFound;
   Resolved resolved = Resolve(*state_, path);
-  if (resolved.error) return resolved.error;
-  HostLookup found = LookUp(*state_, resolved.path);
-  if (found.error || !found.exists || !IsDirectory(found.path)) return pc::DosPathNotFound;
-  state_->currentDir[resolved.path.drive] = UpperCase(JoinComponents(resolved.path.components));
+  if (resolved.Error) return resolved.Error;
+  HostLookup found = LookUp(*state_, resolved.Path);
+  if (found.Error || !found.Exists || !IsDirectory(found.Path)) return pc::DosPathNotFound;
+  state_->CurrentDir[resolved.Path.Drive] = UpperCase(JoinComponents(resolved.Path.Components));
   return 0;
 }
 
 uint16_t VirtualPc::CurrentDirectory(uint8_t drive, char* buffer) {
-  uint8_t index = drive == 0 ? state_->currentDrive : static_cast<uint8_t>(drive - 1);
-  if (index >= state_->drives.size() || !state_->drives[index]) return pc::DosInvalidDrive;
-  const std::string& directory = state_->currentDir[index];
+  uint8_t index = drive == 0 ? state_->CurrentDrive : static_cast<uint8_t>(drive - 1);
+  if (index >= state_->Drives.size() || !state_->Drives[index]) return pc::DosInvalidDrive;
+  const std::string& directory = state_->CurrentDir[index];
   size_t length = std::min(directory.size(), CurrentDirectoryCapacity - 1);
   std::memcpy(buffer, directory.data(), length);
   buffer[length] = '\0';
@@ -400,14 +400,14 @@ uint16_t VirtualPc::CurrentDirectory(uint8_t drive, char* buffer) {
 // --- File handles.
 
 bool VirtualPc::State::FileOperationFails(uint16_t& error) {
-  ++fileOperations;
-  if (!fileOperationsLeft) return false;
-  if (*fileOperationsLeft > 0) {
-    --*fileOperationsLeft;
+  ++FileOperations;
+  if (!FileOperationsLeft) return false;
+  if (*FileOperationsLeft > 0) {
+    --*FileOperationsLeft;
     return false;
   }
-  fileOperationsLeft.reset();
-  error = fileOperationError;
+  FileOperationsLeft.reset();
+  error = FileOperationError;
   return true;
 }
 
@@ -438,14 +438,14 @@ uint16_t VirtualPc::ReadFile(uint16_t handle, void* buffer, uint16_t count, uint
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   DosFile& file = **slot;
-  if (file.access == pc::OpenForWriting) return pc::DosAccessDenied;
-  if (file.kind != DosFile::Kind::Disk) return 0;  // no input waiting on the devices
-  if (state_->failingReadName && EndsWithIgnoringCase(file.dosPath, *state_->failingReadName))
+  if (file.Access == pc::OpenForWriting) return pc::DosAccessDenied;
+  if (file.Type != DosFile::Kind::Disk) return 0;  // no input waiting on the devices
+  if (state_->FailingReadName && EndsWithIgnoringCase(file.DosPath, *state_->FailingReadName))
     return pc::DosReadFault;
   auto* bytes = static_cast<char*>(buffer);
-  if (file.text) return ReadHostText(file, bytes, count, done);
+  if (file.Text) return ReadHostText(file, bytes, count, done);
   while (done < count) {
-    ssize_t got = ::read(file.fd, bytes + done, count - done);
+    ssize_t got = ::read(file.Fd, bytes + done, count - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return pc::DosReadFault;
     if (got == 0) break;
@@ -460,8 +460,8 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   DosFile& file = **slot;
-  if (file.access == pc::OpenForReading) return pc::DosAccessDenied;
-  switch (file.kind) {
+  if (file.Access == pc::OpenForReading) return pc::DosAccessDenied;
+  switch (file.Type) {
     case DosFile::Kind::Console:
     case DosFile::Kind::Aux:
       done = count;
@@ -471,24 +471,24 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
     case DosFile::Kind::Disk:
       break;
   }
-  file.written = true;
+  file.Written = true;
   if (count == 0) {  // DOS: a write of nothing cuts the file at the position
-    off_t position = ::lseek(file.fd, 0, SEEK_CUR);
-    if (position < 0 || ::ftruncate(file.fd, position) != 0) return pc::DosAccessDenied;
+    off_t position = ::lseek(file.Fd, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(file.Fd, position) != 0) return pc::DosAccessDenied;
     RecordCut(*state_, file, static_cast<uint64_t>(position));
     return 0;
   }
-  off_t start = ::lseek(file.fd, 0, SEEK_CUR);
+  off_t start = ::lseek(file.Fd, 0, SEEK_CUR);
   uint16_t room = count;
-  if (state_->writeBudget) room = static_cast<uint16_t>(std::min<uint64_t>(count, *state_->writeBudget));
+  if (state_->WriteBudget) room = static_cast<uint16_t>(std::min<uint64_t>(count, *state_->WriteBudget));
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < room) {
-    ssize_t put = ::write(file.fd, bytes + done, room - done);
+    ssize_t put = ::write(file.Fd, bytes + done, room - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;  // a full host disk: a short count, as DOS gives
     done = static_cast<uint16_t>(done + put);
   }
-  if (state_->writeBudget) *state_->writeBudget -= done;
+  if (state_->WriteBudget) *state_->WriteBudget -= done;
   if (start >= 0) RecordWrite(*state_, file, static_cast<uint64_t>(start), bytes, done);
   return 0;
 }
@@ -498,11 +498,11 @@ uint16_t VirtualPc::DeviceInformation(uint16_t handle, uint16_t& info) {
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
   const DosFile& file = **slot;
-  switch (file.kind) {
+  switch (file.Type) {
     case DosFile::Kind::Console: info = ConsoleInformation; break;
     case DosFile::Kind::Aux:
     case DosFile::Kind::Printer: info = CharacterDeviceInformation; break;
-    case DosFile::Kind::Disk: info = static_cast<uint16_t>(file.drive | (file.written ? 0 : NotWrittenOrNotEof)); break;
+    case DosFile::Kind::Disk: info = static_cast<uint16_t>(file.Drive | (file.Written ? 0 : NotWrittenOrNotEof)); break;
   }
   return 0;
 }
@@ -511,7 +511,7 @@ uint16_t VirtualPc::OutputStatus(uint16_t handle, uint8_t& status) {
   status = 0;
   auto* slot = FileOf(*state_, handle);
   if (!slot) return pc::DosInvalidHandle;
-  bool printer = (*slot)->kind == DosFile::Kind::Printer;
+  bool printer = (*slot)->Type == DosFile::Kind::Printer;
   status = !printer || state_->Printer().Ready() ? 0xFF : 0x00;
   return 0;
 }
@@ -524,32 +524,32 @@ uint16_t VirtualPc::DuplicateHandle(uint16_t handle, uint16_t& duplicate) {
 
 // --- Faults.
 
-void VirtualPc::FailWritesAfter(uint64_t bytes) { state_->writeBudget = bytes; }
+void VirtualPc::FailWritesAfter(uint64_t bytes) { state_->WriteBudget = bytes; }
 
-void VirtualPc::FailReadsOf(const std::string& fileName) { state_->failingReadName = fileName; }
+void VirtualPc::FailReadsOf(const std::string& fileName) { state_->FailingReadName = fileName; }
 
 void VirtualPc::FailFileOperationAfter(uint64_t operations, uint16_t error) {
-  state_->fileOperationsLeft = operations;
-  state_->fileOperationError = error;
+  state_->FileOperationsLeft = operations;
+  state_->FileOperationError = error;
 }
 
-uint64_t VirtualPc::FileOperations() const { return state_->fileOperations; }
+uint64_t VirtualPc::FileOperations() const { return state_->FileOperations; }
 
 void VirtualPc::ClearFaults() {
-  state_->fileOperationsLeft.reset();
-  state_->writeBudget.reset();
-  state_->failingReadName.reset();
-  state_->heapWatch.allowed.reset();
-  state_->cellBlocksRefused = false;
+  state_->FileOperationsLeft.reset();
+  state_->WriteBudget.reset();
+  state_->FailingReadName.reset();
+  state_->HeapWatch.Allowed.reset();
+  state_->CellBlocksRefused = false;
 }
 
-void VirtualPc::RefuseCellBlocks() { state_->cellBlocksRefused = true; }
+void VirtualPc::RefuseCellBlocks() { state_->CellBlocksRefused = true; }
 
 void VirtualPc::FailHeapAfter(uint64_t requests, uint64_t failures) {
-  state_->heapWatch.allowed = requests;
-  state_->heapWatch.failures = failures;
+  state_->HeapWatch.Allowed = requests;
+  state_->HeapWatch.Failures = failures;
 }
 
-uint64_t VirtualPc::HeapRequests() const { return state_->heapWatch.requests; }
+uint64_t VirtualPc::HeapRequests() const { return state_->HeapWatch.Requests; }
 
 }  // namespace vpc

@@ -19,17 +19,17 @@ Watch* boundWatch = nullptr;
 bool Admit() {
   Watch* watch = boundWatch;
   if (!watch) return true;
-  ++watch->requests;
-  if (!watch->allowed) return true;
-  if (*watch->allowed > 0) {
-    --*watch->allowed;
+  ++watch->Requests;
+  if (!watch->Allowed) return true;
+  if (*watch->Allowed > 0) {
+    --*watch->Allowed;
     return true;
   }
-  if (watch->failures == 0) {
-    watch->allowed.reset();
+  if (watch->Failures == 0) {
+    watch->Allowed.reset();
     return true;
   }
-  --watch->failures;
+  --watch->Failures;
   return false;
 }
 

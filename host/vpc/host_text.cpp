@@ -172,11 +172,11 @@ class HostText {
 };
 
 void OpenHostText(VirtualPc::State& state, DosFile& file) {
-  if (state.codec) file.text = std::make_shared<HostText>(file.fd, *state.codec);
+  if (state.Codec) file.Text = std::make_shared<HostText>(file.Fd, *state.Codec);
 }
 
 uint16_t ReadHostText(DosFile& file, char* bytes, uint16_t count, uint16_t& done) {
-  return file.text->Read(bytes, count, done) ? 0 : pc::DosReadFault;
+  return file.Text->Read(bytes, count, done) ? 0 : pc::DosReadFault;
 }
 
 namespace {
@@ -199,53 +199,53 @@ std::optional<std::string> ReadWhole(int fd) {
 
 void StartWriteRecord(VirtualPc::State& state, const DosFile& file, bool emptied) {
   std::optional<std::string> bytes;
-  if (!emptied) bytes = ReadWhole(file.fd);
-  state.written[file.dosPath] = bytes.value_or("");
+  if (!emptied) bytes = ReadWhole(file.Fd);
+  state.Written[file.DosPath] = bytes.value_or("");
 
   // The lines read from here on belong to this file's making, when they
   // come from one text file.
   std::vector<HostText*> reading;
-  for (const std::shared_ptr<DosFile>& open : state.handles) {
-    if (!open || !open->text) continue;
-    open->text->RecordInto(nullptr);
-    if (std::find(reading.begin(), reading.end(), open->text.get()) == reading.end())
-      reading.push_back(open->text.get());
+  for (const std::shared_ptr<DosFile>& open : state.Handles) {
+    if (!open || !open->Text) continue;
+    open->Text->RecordInto(nullptr);
+    if (std::find(reading.begin(), reading.end(), open->Text.get()) == reading.end())
+      reading.push_back(open->Text.get());
   }
   if (reading.size() != 1) {
-    state.readWhileWriting.erase(file.dosPath);
+    state.ReadWhileWriting.erase(file.DosPath);
     return;
   }
-  std::vector<SourceLine>& lines = state.readWhileWriting[file.dosPath];
+  std::vector<SourceLine>& lines = state.ReadWhileWriting[file.DosPath];
   lines.clear();
   if (!reading.front()->RecordInto(&lines)) lines.clear();
 }
 
 void RecordWrite(VirtualPc::State& state, const DosFile& file, uint64_t offset, const char* bytes,
                  size_t count) {
-  std::string& record = state.written[file.dosPath];
+  std::string& record = state.Written[file.DosPath];
   if (record.size() < offset + count) record.resize(offset + count);
   record.replace(offset, count, bytes, count);
 }
 
 void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size) {
-  state.written[file.dosPath].resize(size);
+  state.Written[file.DosPath].resize(size);
 }
 
-void VirtualPc::SetTextCodec(const TextCodec* codec) { state_->codec = codec; }
+void VirtualPc::SetTextCodec(const TextCodec* codec) { state_->Codec = codec; }
 
 std::optional<std::string> VirtualPc::WrittenThisRun(const std::string& dosPath) const {
   std::optional<std::string> key = FullDosPath(*state_, dosPath);
   if (!key) return std::nullopt;
-  auto found = state_->written.find(*key);
-  if (found == state_->written.end()) return std::nullopt;
+  auto found = state_->Written.find(*key);
+  if (found == state_->Written.end()) return std::nullopt;
   return found->second;
 }
 
 std::vector<SourceLine> VirtualPc::LinesReadWhileWriting(const std::string& dosPath) const {
   std::optional<std::string> key = FullDosPath(*state_, dosPath);
   if (!key) return {};
-  auto found = state_->readWhileWriting.find(*key);
-  if (found == state_->readWhileWriting.end()) return {};
+  auto found = state_->ReadWhileWriting.find(*key);
+  if (found == state_->ReadWhileWriting.end()) return {};
   return found->second;
 }
 

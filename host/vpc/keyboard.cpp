@@ -22,10 +22,10 @@ uint16_t NextSlot(uint16_t offset) {
 // The ring's head and tail; a pointer that the program has bent outside the
 // ring empties it, as a BIOS that validates its pointers would.
 struct Ring {
-  VirtualPc::State& state;
+  VirtualPc::State& Machine;
 
-  uint16_t Head() { Repair(); return state.Word(pc::BiosKeyboardHead); }
-  uint16_t Tail() { Repair(); return state.Word(pc::BiosKeyboardTail); }
+  uint16_t Head() { Repair(); return Machine.Word(pc::BiosKeyboardHead); }
+  uint16_t Tail() { Repair(); return Machine.Word(pc::BiosKeyboardTail); }
   bool Empty() { return Head() == Tail(); }
   bool Full() { return NextSlot(Tail()) == Head(); }
 
@@ -33,25 +33,25 @@ struct Ring {
     uint16_t tail = Tail();
     uint16_t next = NextSlot(tail);
     if (next == Head()) return false;
-    state.SetWord(tail, keystroke);
-    state.SetWord(pc::BiosKeyboardTail, next);
+    Machine.SetWord(tail, keystroke);
+    Machine.SetWord(pc::BiosKeyboardTail, next);
     return true;
   }
 
-  uint16_t Front() { return state.Word(Head()); }
+  uint16_t Front() { return Machine.Word(Head()); }
 
   uint16_t Take() {
     uint16_t head = Head();
-    uint16_t keystroke = state.Word(head);
-    state.SetWord(pc::BiosKeyboardHead, NextSlot(head));
+    uint16_t keystroke = Machine.Word(head);
+    Machine.SetWord(pc::BiosKeyboardHead, NextSlot(head));
     return keystroke;
   }
 
   void Repair() {
-    if (ValidSlot(state.Word(pc::BiosKeyboardHead)) && ValidSlot(state.Word(pc::BiosKeyboardTail)))
+    if (ValidSlot(Machine.Word(pc::BiosKeyboardHead)) && ValidSlot(Machine.Word(pc::BiosKeyboardTail)))
       return;
-    state.SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
-    state.SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
+    Machine.SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
+    Machine.SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
   }
 };
 
@@ -60,14 +60,14 @@ struct Ring {
 bool VirtualPc::TypeKey(uint16_t keystroke) { return Ring{*state_}.Put(keystroke); }
 
 void VirtualPc::ScheduleKey(uint64_t atMs, uint16_t keystroke) {
-  state_->scheduled.emplace(atMs, keystroke);
+  state_->Scheduled.emplace(atMs, keystroke);
   FeedDueKeys();
 }
 
 void VirtualPc::QueueKeystrokes(const std::vector<uint16_t>& keystrokes) {
-  auto& queued = state_->queued;
-  queued.erase(queued.begin(), queued.begin() + static_cast<long>(state_->queuedNext));
-  state_->queuedNext = 0;
+  auto& queued = state_->Queued;
+  queued.erase(queued.begin(), queued.begin() + static_cast<long>(state_->QueuedNext));
+  state_->QueuedNext = 0;
   queued.insert(queued.end(), keystrokes.begin(), keystrokes.end());
 }
 
@@ -79,16 +79,16 @@ std::vector<uint16_t> VirtualPc::KeyboardRing() const {
   return keys;
 }
 
-size_t VirtualPc::PendingScheduledKeys() const { return state_->scheduled.size(); }
+size_t VirtualPc::PendingScheduledKeys() const { return state_->Scheduled.size(); }
 
 size_t VirtualPc::PendingQueuedKeys() const {
-  return state_->queued.size() - state_->queuedNext;
+  return state_->Queued.size() - state_->QueuedNext;
 }
 
 void VirtualPc::FeedDueKeys() {
   Ring ring{*state_};
-  auto& scheduled = state_->scheduled;
-  while (!scheduled.empty() && scheduled.begin()->first <= state_->nowMs && !ring.Full()) {
+  auto& scheduled = state_->Scheduled;
+  while (!scheduled.empty() && scheduled.begin()->first <= state_->NowMs && !ring.Full()) {
     ring.Put(scheduled.begin()->second);
     scheduled.erase(scheduled.begin());
   }
@@ -97,20 +97,20 @@ void VirtualPc::FeedDueKeys() {
 void VirtualPc::FeedQueuedKeys(size_t count) {
   Ring ring{*state_};
   for (; count > 0 && PendingQueuedKeys() > 0 && !ring.Full(); --count)
-    ring.Put(state_->queued[state_->queuedNext++]);
+    ring.Put(state_->Queued[state_->QueuedNext++]);
 }
 
 uint16_t VirtualPc::ReadKeystroke() {
   Ring ring{*state_};
   FeedDueKeys();
   while (ring.Empty()) {
-    if (state_->host) {
-      state_->host->WaitForKeystroke(*this);
+    if (state_->Outside) {
+      state_->Outside->WaitForKeystroke(*this);
     } else if (PendingQueuedKeys() > 0) {
       FeedQueuedKeys(1);
-    } else if (!state_->scheduled.empty()) {
-      uint64_t due = state_->scheduled.begin()->first;
-      AdvanceClock(due > state_->nowMs ? due - state_->nowMs : 0);
+    } else if (!state_->Scheduled.empty()) {
+      uint64_t due = state_->Scheduled.begin()->first;
+      AdvanceClock(due > state_->NowMs ? due - state_->NowMs : 0);
     } else {
       throw KeyboardStarved{};
     }
@@ -122,9 +122,9 @@ uint16_t VirtualPc::ReadKeystroke() {
 
 bool VirtualPc::PeekKeystroke(uint16_t& keystroke) {
   Ring ring{*state_};
-  if (state_->host) state_->host->Poll(*this);
+  if (state_->Outside) state_->Outside->Poll(*this);
   FeedDueKeys();
-  if (!state_->host) FeedQueuedKeys(PendingQueuedKeys());
+  if (!state_->Outside) FeedQueuedKeys(PendingQueuedKeys());
   if (ring.Empty()) return false;
   keystroke = ring.Front();
   return true;

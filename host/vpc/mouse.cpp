@@ -19,85 +19,85 @@ constexpr int UnitsPerRow = 8;
 constexpr uint16_t ScreenMask = 0x77FF;
 constexpr uint16_t PointerMask = 0x7700;
 
-int Rows(const VirtualPc::State& state) { return state.bda[BiosRowsLessOne] + 1; }
+int Rows(const VirtualPc::State& state) { return state.Bda[BiosRowsLessOne] + 1; }
 
 int PointerCell(const VirtualPc::State& state) {
-  const Driver& m = state.mouse;
-  return m.y / UnitsPerRow * ScreenColumns + m.x / UnitsPerColumn;
+  const Driver& m = state.Mouse;
+  return m.Y / UnitsPerRow * ScreenColumns + m.X / UnitsPerColumn;
 }
 
 void ErasePointer(VirtualPc::State& state) {
-  Driver& m = state.mouse;
-  if (!m.drawn) return;
-  state.cells[m.drawnAt] = m.under;
-  m.drawn = false;
-  ++state.generation;
+  Driver& m = state.Mouse;
+  if (!m.Drawn) return;
+  state.Cells[m.DrawnAt] = m.Under;
+  m.Drawn = false;
+  ++state.Generation;
 }
 
 // Draws or erases the pointer as its visibility and place say.
 void UpdatePointer(VirtualPc::State& state) {
-  Driver& m = state.mouse;
-  bool wanted = m.installed && m.hides == 0 && m.drawsPointer;
+  Driver& m = state.Mouse;
+  bool wanted = m.Installed && m.Hides == 0 && m.DrawsPointer;
   int at = PointerCell(state);
-  if (m.drawn && (!wanted || m.drawnAt != at)) ErasePointer(state);
-  if (!wanted || m.drawn || at >= static_cast<int>(state.screenCells)) return;
-  m.under = state.cells[at];
-  state.cells[at] = static_cast<uint16_t>((m.under & ScreenMask) ^ PointerMask);
-  m.drawn = true;
-  m.drawnAt = at;
-  ++state.generation;
+  if (m.Drawn && (!wanted || m.DrawnAt != at)) ErasePointer(state);
+  if (!wanted || m.Drawn || at >= static_cast<int>(state.ScreenCells)) return;
+  m.Under = state.Cells[at];
+  state.Cells[at] = static_cast<uint16_t>((m.Under & ScreenMask) ^ PointerMask);
+  m.Drawn = true;
+  m.DrawnAt = at;
+  ++state.Generation;
 }
 
 }  // namespace
 
 void VirtualPc::NoteVideoAccess(size_t first, size_t count) {
-  const Driver& m = state_->mouse;
-  if (m.drawn && static_cast<size_t>(m.drawnAt) >= first &&
-      static_cast<size_t>(m.drawnAt) < first + count)
-    ++state_->pointerCellTouches;
+  const Driver& m = state_->Mouse;
+  if (m.Drawn && static_cast<size_t>(m.DrawnAt) >= first &&
+      static_cast<size_t>(m.DrawnAt) < first + count)
+    ++state_->PointerCellTouches;
 }
 
 void VirtualPc::InstallMouse(bool wheel, bool drawsPointer) {
   ErasePointer(*state_);
-  Driver& m = state_->mouse;
+  Driver& m = state_->Mouse;
   m = Driver{};
-  m.installed = true;
-  m.wheel = wheel;
-  m.drawsPointer = drawsPointer;
-  m.x = ScreenColumns * UnitsPerColumn / 2;
-  m.y = static_cast<uint16_t>(Rows(*state_) * UnitsPerRow / 2);
+  m.Installed = true;
+  m.Wheel = wheel;
+  m.DrawsPointer = drawsPointer;
+  m.X = ScreenColumns * UnitsPerColumn / 2;
+  m.Y = static_cast<uint16_t>(Rows(*state_) * UnitsPerRow / 2);
 }
 
 void VirtualPc::RemoveMouse() {
   ErasePointer(*state_);
-  state_->mouse = Driver{};
+  state_->Mouse = Driver{};
 }
 
-bool VirtualPc::MouseInstalled() const { return state_->mouse.installed; }
+bool VirtualPc::MouseInstalled() const { return state_->Mouse.Installed; }
 
 void VirtualPc::MoveMouse(int col, int row) {
-  Driver& m = state_->mouse;
+  Driver& m = state_->Mouse;
   col = std::clamp(col, 1, ScreenColumns);
   row = std::clamp(row, 1, Rows(*state_));
-  m.x = static_cast<uint16_t>((col - 1) * UnitsPerColumn);
-  m.y = static_cast<uint16_t>((row - 1) * UnitsPerRow);
+  m.X = static_cast<uint16_t>((col - 1) * UnitsPerColumn);
+  m.Y = static_cast<uint16_t>((row - 1) * UnitsPerRow);
   UpdatePointer(*state_);
 }
 
 void VirtualPc::PressMouseButton(uint16_t button) {
-  Driver& m = state_->mouse;
-  if (!m.installed || button > pc::MouseRightButton) return;
+  Driver& m = state_->Mouse;
+  if (!m.Installed || button > pc::MouseRightButton) return;
   uint16_t bit = button == pc::MouseLeftButton ? pc::MouseLeftDown : pc::MouseRightDown;
-  if (m.buttons & bit) return;
-  m.buttons |= bit;
-  if (m.presses[button] < 0xFFFF) ++m.presses[button];
-  m.lastPress[button] = {m.x, m.y};
+  if (m.Buttons & bit) return;
+  m.Buttons |= bit;
+  if (m.Presses[button] < 0xFFFF) ++m.Presses[button];
+  m.LastPress[button] = {m.X, m.Y};
 }
 
 void VirtualPc::ReleaseMouseButton(uint16_t button) {
-  Driver& m = state_->mouse;
+  Driver& m = state_->Mouse;
   if (button > pc::MouseRightButton) return;
-  m.buttons &= static_cast<uint16_t>(
+  m.Buttons &= static_cast<uint16_t>(
       ~(button == pc::MouseLeftButton ? pc::MouseLeftDown : pc::MouseRightDown));
 }
 
@@ -108,83 +108,83 @@ void VirtualPc::ClickMouse(int col, int row, uint16_t button) {
 }
 
 void VirtualPc::TurnMouseWheel(int steps) {
-  Driver& m = state_->mouse;
-  if (m.installed && m.wheelOn) m.wheelSteps = std::clamp(m.wheelSteps + steps, -128, 127);
+  Driver& m = state_->Mouse;
+  if (m.Installed && m.WheelOn) m.WheelSteps = std::clamp(m.WheelSteps + steps, -128, 127);
 }
 
-int VirtualPc::MouseColumn() const { return state_->mouse.x / UnitsPerColumn + 1; }
-int VirtualPc::MouseRow() const { return state_->mouse.y / UnitsPerRow + 1; }
+int VirtualPc::MouseColumn() const { return state_->Mouse.X / UnitsPerColumn + 1; }
+int VirtualPc::MouseRow() const { return state_->Mouse.Y / UnitsPerRow + 1; }
 
 bool VirtualPc::MousePointerShown() const {
-  return state_->mouse.installed && state_->mouse.hides == 0;
+  return state_->Mouse.Installed && state_->Mouse.Hides == 0;
 }
 
-uint64_t VirtualPc::PointerCellTouches() const { return state_->pointerCellTouches; }
+uint64_t VirtualPc::PointerCellTouches() const { return state_->PointerCellTouches; }
 
-uint64_t VirtualPc::TimeSlicesReleased() const { return state_->timeSlices; }
+uint64_t VirtualPc::TimeSlicesReleased() const { return state_->TimeSlices; }
 
 // --- The driver's services.
 
 bool VirtualPc::ResetMouse() {
-  if (!state_->mouse.installed) return false;
-  Driver& m = state_->mouse;
-  InstallMouse(m.wheel, m.drawsPointer);
+  if (!state_->Mouse.Installed) return false;
+  Driver& m = state_->Mouse;
+  InstallMouse(m.Wheel, m.DrawsPointer);
   return true;
 }
 
 void VirtualPc::ShowMousePointer() {
-  Driver& m = state_->mouse;
-  if (!m.installed || m.hides == 0) return;
-  --m.hides;
+  Driver& m = state_->Mouse;
+  if (!m.Installed || m.Hides == 0) return;
+  --m.Hides;
   UpdatePointer(*state_);
 }
 
 void VirtualPc::HideMousePointer() {
-  Driver& m = state_->mouse;
-  if (!m.installed) return;
-  ++m.hides;
+  Driver& m = state_->Mouse;
+  if (!m.Installed) return;
+  ++m.Hides;
   UpdatePointer(*state_);
 }
 
 uint16_t VirtualPc::ReadMouse(pc::MousePoint& position, int8_t& wheelSteps) {
-  Driver& m = state_->mouse;
-  position = {m.x, m.y};
+  Driver& m = state_->Mouse;
+  position = {m.X, m.Y};
   wheelSteps = 0;
-  if (!m.installed) return 0;
-  if (m.wheelOn) {
-    wheelSteps = static_cast<int8_t>(m.wheelSteps);
-    m.wheelSteps = 0;
+  if (!m.Installed) return 0;
+  if (m.WheelOn) {
+    wheelSteps = static_cast<int8_t>(m.WheelSteps);
+    m.WheelSteps = 0;
   }
-  return m.buttons;
+  return m.Buttons;
 }
 
 uint16_t VirtualPc::MousePresses(uint16_t button, pc::MousePoint& position) {
-  Driver& m = state_->mouse;
-  position = {m.x, m.y};
-  if (!m.installed || button > pc::MouseRightButton) return 0;
-  position = m.lastPress[button];
-  uint16_t presses = m.presses[button];
-  m.presses[button] = 0;
+  Driver& m = state_->Mouse;
+  position = {m.X, m.Y};
+  if (!m.Installed || button > pc::MouseRightButton) return 0;
+  position = m.LastPress[button];
+  uint16_t presses = m.Presses[button];
+  m.Presses[button] = 0;
   return presses;
 }
 
 bool VirtualPc::EnableMouseWheel() {
-  Driver& m = state_->mouse;
-  if (!m.installed || !m.wheel) return false;
-  m.wheelOn = true;
+  Driver& m = state_->Mouse;
+  if (!m.Installed || !m.Wheel) return false;
+  m.WheelOn = true;
   return true;
 }
 
 void VirtualPc::ReleaseTimeSlice() {
-  ++state_->timeSlices;
+  ++state_->TimeSlices;
   FeedDueKeys();
-  if (state_->host) {
-    state_->host->WaitForInput(*this);
+  if (state_->Outside) {
+    state_->Outside->WaitForInput(*this);
   } else if (PendingQueuedKeys() > 0) {
     FeedQueuedKeys(1);
-  } else if (!state_->scheduled.empty()) {
-    uint64_t due = state_->scheduled.begin()->first;
-    AdvanceClock(due > state_->nowMs ? due - state_->nowMs : 0);
+  } else if (!state_->Scheduled.empty()) {
+    uint64_t due = state_->Scheduled.begin()->first;
+    AdvanceClock(due > state_->NowMs ? due - state_->NowMs : 0);
   } else {
     throw KeyboardStarved{};
   }

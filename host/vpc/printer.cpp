@@ -25,13 +25,13 @@ uint16_t TestPrinter::Print(const char* bytes, uint16_t count, uint16_t& done) {
 }
 
 PrinterPort& VirtualPc::State::Printer() {
-  return pluggedPrinter ? *pluggedPrinter : testPrinter;
+  return PluggedPrinter ? *PluggedPrinter : BuiltInPrinter;
 }
 
-void VirtualPc::SetPrinterState(PrinterState state) { state_->testPrinter.SetState(state); }
+void VirtualPc::SetPrinterState(PrinterState state) { state_->BuiltInPrinter.SetState(state); }
 
-const std::string& VirtualPc::PrinterOutput() const { return state_->testPrinter.Output(); }
+const std::string& VirtualPc::PrinterOutput() const { return state_->BuiltInPrinter.Output(); }
 
-void VirtualPc::PlugPrinter(PrinterPort* port) { state_->pluggedPrinter = port; }
+void VirtualPc::PlugPrinter(PrinterPort* port) { state_->PluggedPrinter = port; }
 
 }  // namespace vpc

@@ -33,9 +33,9 @@ using pc::BlinkBit;
 // machine is bound are counted, and fail once an allowance is spent.
 namespace heap {
 struct Watch {
-  uint64_t requests = 0;
-  std::optional<uint64_t> allowed;  // requests that may still succeed; none: no fault
-  uint64_t failures = 0;            // requests that fail once `allowed` is spent
+  uint64_t Requests = 0;
+  std::optional<uint64_t> Allowed;  // requests that may still succeed; none: no fault
+  uint64_t Failures = 0;            // requests that fail once `Allowed` is spent
 };
 void Bind(Watch* watch);  // null: no machine bound
 // Counts one request against the bound watch; false when it has to fail.
@@ -48,15 +48,15 @@ class HostText;
 // An open file or device that one or more handles refer to.
 struct DosFile {
   enum class Kind { Console, Aux, Printer, Disk };
-  Kind kind = Kind::Disk;
-  int fd = -1;               // disk files: the host descriptor
-  uint8_t access = 0;        // pc::OpenForReading / Writing / ReadWrite
-  uint8_t drive = 0;         // 0 = A:
-  std::string dosPath;       // full DOS path, "C:\UTIL\X.TXT"
-  bool written = false;      // disk files: written since opened
+  Kind Type = Kind::Disk;
+  int Fd = -1;               // disk files: the host descriptor
+  uint8_t Access = 0;        // pc::OpenForReading / Writing / ReadWrite
+  uint8_t Drive = 0;         // 0 = A:
+  std::string DosPath;       // full DOS path, "C:\UTIL\X.TXT"
+  bool Written = false;      // disk files: written since opened
   // Disk files opened for reading while a codec is set: the text as the
   // program reads it.
-  std::shared_ptr<HostText> text;
+  std::shared_ptr<HostText> Text;
   ~DosFile();
 };
 
@@ -84,100 +84,100 @@ void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 // A DOS directory that stands for one host directory, exactly: the names
 // of its path are not looked up.
 struct MappedDirectory {
-  uint8_t drive = 0;
-  std::vector<std::string> components;  // from the root, as given
-  std::filesystem::path host;
+  uint8_t Drive = 0;
+  std::vector<std::string> Components;  // from the root, as given
+  std::filesystem::path HostDirectory;
 };
 
 struct VirtualPc::State {
   State(Display d, int textRows);
 
-  Display display;
+  Display DisplayKind;
 
   // Video.
-  int rows;                // of the text screen
-  size_t screenCells;      // ScreenColumns * rows
-  std::array<uint16_t, MaxScreenCells> cells{};
-  std::array<pc::DacColour, 256> dac{};
-  uint64_t generation = 0;
-  uint64_t strayCellWrites = 0;
+  int Rows;                // of the text screen
+  size_t ScreenCells;      // ScreenColumns * Rows
+  std::array<uint16_t, MaxScreenCells> Cells{};
+  std::array<pc::DacColour, 256> Dac{};
+  uint64_t Generation = 0;
+  uint64_t StrayCellWrites = 0;
   // Cell blocks by number.
-  std::map<uint16_t, std::vector<uint16_t>> cellBlocks;
-  uint16_t lastCellBlock = 0;
-  bool cellBlocksRefused = false;
+  std::map<uint16_t, std::vector<uint16_t>> CellBlocks;
+  uint16_t LastCellBlock = 0;
+  bool CellBlocksRefused = false;
 
   // BIOS data area (segment 0040h).
-  std::array<uint8_t, BiosDataSize> bda{};
+  std::array<uint8_t, BiosDataSize> Bda{};
 
   // The mouse driver.
   struct MouseDriver {
-    bool installed = false;
-    bool wheel = false;        // the mouse has one
-    bool wheelOn = false;      // the program asked for its steps
-    bool drawsPointer = true;  // the pointer shows in video memory
-    int hides = 1;             // shown at 0
-    uint16_t x = 0, y = 0;     // driver units
-    uint16_t buttons = 0;      // held down
-    uint16_t presses[2] = {};
-    pc::MousePoint lastPress[2] = {};
-    int wheelSteps = 0;
-    bool drawn = false;  // the pointer is in video memory
-    int drawnAt = 0;     // at this cell
-    uint16_t under = 0;  // the cell it covers
-  } mouse;
-  uint64_t timeSlices = 0;
-  uint64_t pointerCellTouches = 0;
+    bool Installed = false;
+    bool Wheel = false;        // the mouse has one
+    bool WheelOn = false;      // the program asked for its steps
+    bool DrawsPointer = true;  // the pointer shows in video memory
+    int Hides = 1;             // shown at 0
+    uint16_t X = 0, Y = 0;     // driver units
+    uint16_t Buttons = 0;      // held down
+    uint16_t Presses[2] = {};
+    pc::MousePoint LastPress[2] = {};
+    int WheelSteps = 0;
+    bool Drawn = false;  // the pointer is in video memory
+    int DrawnAt = 0;     // at this cell
+    uint16_t Under = 0;  // the cell it covers
+  } Mouse;
+  uint64_t TimeSlices = 0;
+  uint64_t PointerCellTouches = 0;
 
   // Keyboard sources outside the ring.
-  std::multimap<uint64_t, uint16_t> scheduled;  // by virtual time
-  std::vector<uint16_t> queued;                 // typed on demand, in order
-  size_t queuedNext = 0;
+  std::multimap<uint64_t, uint16_t> Scheduled;  // by virtual time
+  std::vector<uint16_t> Queued;                 // typed on demand, in order
+  size_t QueuedNext = 0;
 
   // Clock and speaker.
-  uint64_t nowMs = 0;
-  uint64_t dayStartMs = 8ull * 3600 * 1000;  // time of day at power-on
-  std::vector<ToneRecord> tones;
-  bool sounding = false;
-  uint64_t calibrations = 0;
+  uint64_t NowMs = 0;
+  uint64_t DayStartMs = 8ull * 3600 * 1000;  // time of day at power-on
+  std::vector<ToneRecord> Tones;
+  bool Sounding = false;
+  uint64_t Calibrations = 0;
 
   // Drives and directories. Directories are kept as "UTIL\SUB" (no drive,
   // no leading backslash; empty for the root).
-  std::array<std::optional<std::filesystem::path>, 26> drives;
-  std::array<std::string, 26> currentDir;
-  uint8_t currentDrive = 2;  // C:
-  std::vector<MappedDirectory> mappedDirectories;
+  std::array<std::optional<std::filesystem::path>, 26> Drives;
+  std::array<std::string, 26> CurrentDir;
+  uint8_t CurrentDrive = 2;  // C:
+  std::vector<MappedDirectory> MappedDirectories;
 
   // Handles: index = DOS handle; null = free.
-  std::vector<std::shared_ptr<DosFile>> handles;
+  std::vector<std::shared_ptr<DosFile>> Handles;
 
   // Command line.
-  std::string programPath;
-  std::string commandTail;
+  std::string ProgramPath;
+  std::string CommandTail;
 
   // Printer.
-  TestPrinter testPrinter;
-  PrinterPort* pluggedPrinter = nullptr;
+  TestPrinter BuiltInPrinter;
+  PrinterPort* PluggedPrinter = nullptr;
   PrinterPort& Printer();  // the plugged port, else the test printer
 
   // Faults.
-  std::optional<uint64_t> writeBudget;  // bytes disk writes may still put
-  std::optional<std::string> failingReadName;
-  heap::Watch heapWatch;
-  uint64_t fileOperations = 0;                 // create, open, close, read, write
-  std::optional<uint64_t> fileOperationsLeft;  // before the one that fails
-  uint16_t fileOperationError = 0;
+  std::optional<uint64_t> WriteBudget;  // bytes disk writes may still put
+  std::optional<std::string> FailingReadName;
+  heap::Watch HeapWatch;
+  uint64_t FileOperations = 0;                 // create, open, close, read, write
+  std::optional<uint64_t> FileOperationsLeft;  // before the one that fails
+  uint16_t FileOperationError = 0;
 
   // Counts a file operation; true (with the error) for the one that fails.
   bool FileOperationFails(uint16_t& error);
 
   // Host text (host_text.cpp).
-  const TextCodec* codec = nullptr;
-  std::map<std::string, std::string> written;  // by DOS path: what this run left in files it wrote
+  const TextCodec* Codec = nullptr;
+  std::map<std::string, std::string> Written;  // by DOS path: what this run left in files it wrote
   // By DOS path of a file written: the lines read while it was being made.
-  std::map<std::string, std::vector<SourceLine>> readWhileWriting;
+  std::map<std::string, std::vector<SourceLine>> ReadWhileWriting;
 
-  std::optional<uint8_t> exitCode;
-  Host* host = nullptr;
+  std::optional<uint8_t> ExitCode;
+  Host* Outside = nullptr;
 
   uint16_t Word(uint16_t offset) const;
   void SetWord(uint16_t offset, uint16_t value);

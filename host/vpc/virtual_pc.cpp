@@ -40,7 +40,7 @@ size_t IndexOf(int col, int row) {
 }
 
 bool OnScreen(const VirtualPc::State& state, int col, int row) {
-  return col >= 1 && col <= ScreenColumns && row >= 1 && row <= state.rows;
+  return col >= 1 && col <= ScreenColumns && row >= 1 && row <= state.Rows;
 }
 
 uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
@@ -53,19 +53,19 @@ uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
 }  // namespace
 
 VirtualPc::State::State(Display d, int textRows)
-    : display(d),
-      rows(std::clamp(textRows, 1, StandardTextRows)),
-      screenCells(static_cast<size_t>(ScreenColumns * rows)) {
-  cells.fill(BlankCell);
-  for (int reg = 0; reg < 64; ++reg) dac[reg] = TextModeDac(static_cast<uint8_t>(reg));
+    : DisplayKind(d),
+      Rows(std::clamp(textRows, 1, StandardTextRows)),
+      ScreenCells(static_cast<size_t>(ScreenColumns * Rows)) {
+  Cells.fill(BlankCell);
+  for (int reg = 0; reg < 64; ++reg) Dac[reg] = TextModeDac(static_cast<uint8_t>(reg));
   bool mono = IsMonochrome(d);
-  bda[BiosVideoMode] = mono ? 7 : 3;
+  Bda[BiosVideoMode] = mono ? 7 : 3;
   SetWord(BiosVideoColumns, ScreenColumns);
   SetWord(BiosCursorPosition, 0);
   SetWord(BiosCursorType, mono ? MonoCursor : ColourCursor);
   SetWord(BiosCrtcPort, mono ? 0x3B4 : 0x3D4);
-  bda[BiosModeControl] = TextModeControl;
-  bda[BiosRowsLessOne] = static_cast<uint8_t>(rows - 1);
+  Bda[BiosModeControl] = TextModeControl;
+  Bda[BiosRowsLessOne] = static_cast<uint8_t>(Rows - 1);
   SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
   SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
   UpdateTimerTicks();
@@ -73,18 +73,18 @@ VirtualPc::State::State(Display d, int textRows)
 
 uint16_t VirtualPc::State::Word(uint16_t offset) const {
   if (offset + 1u >= BiosDataSize) return 0;
-  return static_cast<uint16_t>(bda[offset] | bda[offset + 1] << 8);
+  return static_cast<uint16_t>(Bda[offset] | Bda[offset + 1] << 8);
 }
 
 void VirtualPc::State::SetWord(uint16_t offset, uint16_t value) {
   if (offset + 1u >= BiosDataSize) return;
-  bda[offset] = static_cast<uint8_t>(value);
-  bda[offset + 1] = static_cast<uint8_t>(value >> 8);
+  Bda[offset] = static_cast<uint8_t>(value);
+  Bda[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 // BIOS timer ticks (1193180 / 65536 a second) since midnight.
 void VirtualPc::State::UpdateTimerTicks() {
-  uint64_t msOfDay = (dayStartMs + nowMs) % MsPerDay;
+  uint64_t msOfDay = (DayStartMs + NowMs) % MsPerDay;
   auto ticks = static_cast<uint32_t>(msOfDay * 1193180 / 65536 / 1000);
   SetWord(pc::BiosTimerTicks, static_cast<uint16_t>(ticks));
   SetWord(pc::BiosTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
@@ -94,23 +94,23 @@ VirtualPc::VirtualPc(Display display, int textRows) : state_(new State(display, 
   // The predefined handles: standard input, output and error share the
   // console, then the auxiliary device and the standard printer.
   auto console = MakeDevice(DosFile::Kind::Console);
-  state_->handles = {console, console, console, MakeDevice(DosFile::Kind::Aux),
+  state_->Handles = {console, console, console, MakeDevice(DosFile::Kind::Aux),
                      MakeDevice(DosFile::Kind::Printer)};
 }
 
 VirtualPc::~VirtualPc() {
-  heap::Forget(&state_->heapWatch);
+  heap::Forget(&state_->HeapWatch);
   delete state_;
 }
 
 // --- The screen.
 
-Display VirtualPc::DisplayKind() const { return state_->display; }
+Display VirtualPc::DisplayKind() const { return state_->DisplayKind; }
 
-int VirtualPc::TextRows() const { return state_->rows; }
+int VirtualPc::TextRows() const { return state_->Rows; }
 
 uint16_t VirtualPc::Cell(int col, int row) const {
-  return OnScreen(*state_, col, row) ? state_->cells[IndexOf(col, row)] : 0;
+  return OnScreen(*state_, col, row) ? state_->Cells[IndexOf(col, row)] : 0;
 }
 
 uint8_t VirtualPc::CharAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row)); }
@@ -130,16 +130,16 @@ std::string VirtualPc::RowText(int row) const { return Text(1, row, ScreenColumn
 
 void VirtualPc::SetCell(int col, int row, uint16_t cell) {
   if (!OnScreen(*state_, col, row)) return;
-  state_->cells[IndexOf(col, row)] = cell;
-  ++state_->generation;
+  state_->Cells[IndexOf(col, row)] = cell;
+  ++state_->Generation;
 }
 
 void VirtualPc::FillScreen(uint16_t cell) {
-  state_->cells.fill(cell);
-  ++state_->generation;
+  state_->Cells.fill(cell);
+  ++state_->Generation;
 }
 
-bool VirtualPc::Blinking() const { return (state_->bda[BiosModeControl] & BlinkBit) != 0; }
+bool VirtualPc::Blinking() const { return (state_->Bda[BiosModeControl] & BlinkBit) != 0; }
 
 int VirtualPc::CursorColumn() const { return (state_->Word(BiosCursorPosition) & 0xFF) + 1; }
 
@@ -149,89 +149,89 @@ bool VirtualPc::CursorHidden() const {
   return ((state_->Word(BiosCursorType) >> 8) & HiddenCursorBit) != 0;
 }
 
-pc::DacColour VirtualPc::Dac(uint8_t reg) const { return state_->dac[reg]; }
+pc::DacColour VirtualPc::Dac(uint8_t reg) const { return state_->Dac[reg]; }
 
 pc::DacColour VirtualPc::TextColour(uint8_t colour) const {
-  return state_->dac[DacRegisterOfColour(colour)];
+  return state_->Dac[DacRegisterOfColour(colour)];
 }
 
-uint64_t VirtualPc::ScreenGeneration() const { return state_->generation; }
+uint64_t VirtualPc::ScreenGeneration() const { return state_->Generation; }
 
 // --- Video services.
 
 uint16_t VirtualPc::ReadCell(uint16_t index) {
   NoteVideoAccess(index, 1);
-  return index < state_->screenCells ? state_->cells[index] : 0;
+  return index < state_->ScreenCells ? state_->Cells[index] : 0;
 }
 
 void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
-  if (index >= state_->screenCells) {
-    ++state_->strayCellWrites;
+  if (index >= state_->ScreenCells) {
+    ++state_->StrayCellWrites;
     return;
   }
   NoteVideoAccess(index, 1);
-  state_->cells[index] = cell;
-  ++state_->generation;
+  state_->Cells[index] = cell;
+  ++state_->Generation;
 }
 
 // --- Cell blocks: ordinary buffers, each request counted as a heap request.
 
 uint16_t VirtualPc::AllocateCellBlock(uint16_t cells) {
-  if (!heap::Admit() || state_->cellBlocksRefused) return 0;
-  auto& blocks = state_->cellBlocks;
+  if (!heap::Admit() || state_->CellBlocksRefused) return 0;
+  auto& blocks = state_->CellBlocks;
   if (blocks.size() >= 0xFFFF) return 0;
-  uint16_t block = state_->lastCellBlock;
+  uint16_t block = state_->LastCellBlock;
   do {
     block = static_cast<uint16_t>(block + 1);
   } while (block == 0 || blocks.count(block) != 0);
-  state_->lastCellBlock = block;
+  state_->LastCellBlock = block;
   blocks.emplace(block, std::vector<uint16_t>(cells, 0));
   return block;
 }
 
-void VirtualPc::ReleaseCellBlock(uint16_t block) { state_->cellBlocks.erase(block); }
+void VirtualPc::ReleaseCellBlock(uint16_t block) { state_->CellBlocks.erase(block); }
 
-size_t VirtualPc::CellBlocksHeld() const { return state_->cellBlocks.size(); }
+size_t VirtualPc::CellBlocksHeld() const { return state_->CellBlocks.size(); }
 
-uint64_t VirtualPc::StrayCellWrites() const { return state_->strayCellWrites; }
+uint64_t VirtualPc::StrayCellWrites() const { return state_->StrayCellWrites; }
 
 void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
                           uint16_t count) {
-  auto found = state_->cellBlocks.find(block);
-  if (found == state_->cellBlocks.end()) return;
+  auto found = state_->CellBlocks.find(block);
+  if (found == state_->CellBlocks.end()) return;
   std::vector<uint16_t>& cells = found->second;
   NoteVideoAccess(screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
-    cells[blockIndex + i] = screenIndex + i < state_->screenCells ? state_->cells[screenIndex + i] : 0;
+    cells[blockIndex + i] = screenIndex + i < state_->ScreenCells ? state_->Cells[screenIndex + i] : 0;
 }
 
 void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
                              uint16_t count) {
-  auto found = state_->cellBlocks.find(block);
-  if (found == state_->cellBlocks.end()) return;
+  auto found = state_->CellBlocks.find(block);
+  if (found == state_->CellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
-  if (screenIndex + count > state_->screenCells) ++state_->strayCellWrites;
+  if (screenIndex + count > state_->ScreenCells) ++state_->StrayCellWrites;
   NoteVideoAccess(screenIndex, count);
-  for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < state_->screenCells;
+  for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < state_->ScreenCells;
        ++i)
-    state_->cells[screenIndex + i] = cells[blockIndex + i];
-  ++state_->generation;
+    state_->Cells[screenIndex + i] = cells[blockIndex + i];
+  ++state_->Generation;
 }
 
-uint8_t VirtualPc::VideoMode() { return state_->bda[BiosVideoMode]; }
+uint8_t VirtualPc::VideoMode() { return state_->Bda[BiosVideoMode]; }
 
 uint8_t VirtualPc::VideoColumns() { return static_cast<uint8_t>(state_->Word(BiosVideoColumns)); }
 
-uint8_t VirtualPc::VideoRows() { return static_cast<uint8_t>(state_->bda[BiosRowsLessOne] + 1); }
+uint8_t VirtualPc::VideoRows() { return static_cast<uint8_t>(state_->Bda[BiosRowsLessOne] + 1); }
 
 void VirtualPc::SetCursorType(uint16_t startEnd) {
   state_->SetWord(BiosCursorType, startEnd);
-  ++state_->generation;
+  ++state_->Generation;
 }
 
 void VirtualPc::SetCursorPosition(uint16_t rowColumn) {
   state_->SetWord(BiosCursorPosition, rowColumn);
-  ++state_->generation;
+  ++state_->Generation;
 }
 
 uint16_t VirtualPc::CursorPosition() { return state_->Word(BiosCursorPosition); }
@@ -239,14 +239,14 @@ uint16_t VirtualPc::CursorPosition() { return state_->Word(BiosCursorPosition); 
 uint16_t VirtualPc::CursorType() { return state_->Word(BiosCursorType); }
 
 void VirtualPc::SetBlinking(bool blinking) {
-  uint8_t& control = state_->bda[BiosModeControl];
+  uint8_t& control = state_->Bda[BiosModeControl];
   control = static_cast<uint8_t>(blinking ? control | BlinkBit : control & ~BlinkBit);
-  ++state_->generation;
+  ++state_->Generation;
 }
 
 bool VirtualPc::DisplayCombination(uint8_t& active, uint8_t& alternate) {
   alternate = 0;
-  switch (state_->display) {
+  switch (state_->DisplayKind) {
     case Display::ColourVga: active = 8; return true;
     case Display::MonochromeVga: active = 7; return true;
     case Display::Monochrome: active = 1; return true;
@@ -256,19 +256,19 @@ bool VirtualPc::DisplayCombination(uint8_t& active, uint8_t& alternate) {
   return false;
 }
 
-bool VirtualPc::EgaPresent() { return state_->display != Display::Monochrome; }
+bool VirtualPc::EgaPresent() { return state_->DisplayKind != Display::Monochrome; }
 
 // Without a DAC the registers neither answer nor change.
 pc::DacColour VirtualPc::ReadDacRegister(uint8_t reg) {
-  return HasDac(state_->display) ? state_->dac[reg] : pc::DacColour{0, 0, 0};
+  return HasDac(state_->DisplayKind) ? state_->Dac[reg] : pc::DacColour{0, 0, 0};
 }
 
 void VirtualPc::WriteDacRegister(uint8_t reg, pc::DacColour colour) {
-  if (!HasDac(state_->display)) return;
-  state_->dac[reg] = {static_cast<uint8_t>(colour.Red & 0x3F),
+  if (!HasDac(state_->DisplayKind)) return;
+  state_->Dac[reg] = {static_cast<uint8_t>(colour.Red & 0x3F),
                       static_cast<uint8_t>(colour.Green & 0x3F),
                       static_cast<uint8_t>(colour.Blue & 0x3F)};
-  ++state_->generation;
+  ++state_->Generation;
 }
 
 // --- BIOS data area.
@@ -277,94 +277,94 @@ uint16_t VirtualPc::ReadBiosWord(uint16_t offset) { return state_->Word(offset);
 
 void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
   state_->SetWord(offset, value);
-  if (offset >= BiosVideoMode && offset <= BiosModeControl) ++state_->generation;
+  if (offset >= BiosVideoMode && offset <= BiosModeControl) ++state_->Generation;
 }
 
 // --- Clock and speaker.
 
-uint64_t VirtualPc::Now() const { return state_->nowMs; }
+uint64_t VirtualPc::Now() const { return state_->NowMs; }
 
 void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) {
   uint64_t msOfDay = ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 +
                      time.Hundredths * 10ull;
-  state_->dayStartMs = (msOfDay % MsPerDay + MsPerDay - state_->nowMs % MsPerDay) % MsPerDay;
+  state_->DayStartMs = (msOfDay % MsPerDay + MsPerDay - state_->NowMs % MsPerDay) % MsPerDay;
   state_->UpdateTimerTicks();
 }
 
 void VirtualPc::AdvanceClock(uint64_t milliseconds) {
-  state_->nowMs += milliseconds;
+  state_->NowMs += milliseconds;
   state_->UpdateTimerTicks();
   FeedDueKeys();
 }
 
 pc::TimeOfDay VirtualPc::Time() {
-  uint64_t ms = (state_->dayStartMs + state_->nowMs) % MsPerDay;
+  uint64_t ms = (state_->DayStartMs + state_->NowMs) % MsPerDay;
   return {static_cast<uint8_t>(ms / 3600000), static_cast<uint8_t>(ms / 60000 % 60),
           static_cast<uint8_t>(ms / 1000 % 60), static_cast<uint8_t>(ms / 10 % 100)};
 }
 
 // The clock is exact: there is nothing to measure.
-void VirtualPc::CalibrateDelay() { ++state_->calibrations; }
+void VirtualPc::CalibrateDelay() { ++state_->Calibrations; }
 
-uint64_t VirtualPc::Calibrations() const { return state_->calibrations; }
+uint64_t VirtualPc::Calibrations() const { return state_->Calibrations; }
 
 void VirtualPc::Delay(uint16_t milliseconds) {
-  if (state_->host)
-    state_->host->PassTime(*this, milliseconds);
+  if (state_->Outside)
+    state_->Outside->PassTime(*this, milliseconds);
   else
     AdvanceClock(milliseconds);
 }
 
 void VirtualPc::SpeakerOn(uint16_t hertz) {
-  bool wasSounding = state_->sounding;
+  bool wasSounding = state_->Sounding;
   SpeakerOff();
-  state_->tones.push_back({state_->nowMs, hertz, 0});
-  state_->sounding = true;
-  if (!wasSounding && state_->host) state_->host->SoundStarted(*this);
+  state_->Tones.push_back({state_->NowMs, hertz, 0});
+  state_->Sounding = true;
+  if (!wasSounding && state_->Outside) state_->Outside->SoundStarted(*this);
 }
 
 void VirtualPc::SpeakerOff() {
-  if (!state_->sounding) return;
-  state_->tones.back().EndMs = state_->nowMs;
-  state_->sounding = false;
+  if (!state_->Sounding) return;
+  state_->Tones.back().EndMs = state_->NowMs;
+  state_->Sounding = false;
 }
 
-const std::vector<ToneRecord>& VirtualPc::Tones() const { return state_->tones; }
+const std::vector<ToneRecord>& VirtualPc::Tones() const { return state_->Tones; }
 
 void VirtualPc::ForgetTones() {
   // A tone still sounding stays on record: SpeakerOff ends it.
-  ToneRecord last = state_->sounding ? state_->tones.back() : ToneRecord{};
-  std::vector<ToneRecord>().swap(state_->tones);
-  if (state_->sounding) state_->tones.push_back(last);
+  ToneRecord last = state_->Sounding ? state_->Tones.back() : ToneRecord{};
+  std::vector<ToneRecord>().swap(state_->Tones);
+  if (state_->Sounding) state_->Tones.push_back(last);
 }
 
-bool VirtualPc::SpeakerSounding() const { return state_->sounding; }
+bool VirtualPc::SpeakerSounding() const { return state_->Sounding; }
 
 // --- Command line.
 
 void VirtualPc::SetCommandLine(const std::string& programPath, const std::string& tail) {
-  state_->programPath = programPath;
-  state_->commandTail = tail.substr(0, 127);
+  state_->ProgramPath = programPath;
+  state_->CommandTail = tail.substr(0, 127);
 }
 
 uint8_t VirtualPc::CommandTail(char* buffer, uint8_t capacity) {
-  return CopyOut(state_->commandTail, buffer, capacity);
+  return CopyOut(state_->CommandTail, buffer, capacity);
 }
 
 uint8_t VirtualPc::ProgramPath(char* buffer, uint8_t capacity) {
-  return CopyOut(state_->programPath, buffer, capacity);
+  return CopyOut(state_->ProgramPath, buffer, capacity);
 }
 
 // --- The program's end.
 
-std::optional<uint8_t> VirtualPc::ExitCode() const { return state_->exitCode; }
+std::optional<uint8_t> VirtualPc::ExitCode() const { return state_->ExitCode; }
 
 void VirtualPc::Terminate(uint8_t exitCode) {
-  state_->exitCode = exitCode;
+  state_->ExitCode = exitCode;
   throw Halted{exitCode};
 }
 
-void VirtualPc::SetHost(Host* host) { state_->host = host; }
+void VirtualPc::SetHost(Host* host) { state_->Outside = host; }
 
 namespace {
 
@@ -386,13 +386,13 @@ class Binding {
 }  // namespace
 
 uint8_t RunOn(VirtualPc& machine, void (*entry)()) {
-  Binding binding(machine, machine.state_->heapWatch);
+  Binding binding(machine, machine.state_->HeapWatch);
   try {
     entry();
   } catch (const Halted& halted) {
     return halted.ExitCode;
   }
-  machine.state_->exitCode = 0;
+  machine.state_->ExitCode = 0;
   return 0;
 }
 
