@@ -14,9 +14,9 @@ constexpr const char* VersionText = "1.0";
 
 // Each at most 255 characters.
 struct ProgramIdentity {
-  rt::String ProgramName;     // as every message and the menu banner show it
+  rt::String ProgramName;  // as every message and the menu banner show it
   rt::String ProgramVersion;
-  rt::String ProgramDir;      // capitals, no trailing backslash
+  rt::String ProgramDir;  // capitals, no trailing backslash
 };
 extern ProgramIdentity Program;
 

@@ -22,11 +22,11 @@ bool ScanCodeKey(uint8_t scan, KeyType& code) {
     KeyType Code;
   };
   static constexpr ScanKey ScanKeys[] = {
-      {15, KeyShiftTab}, {72, KeyUp},        {80, KeyDown},      {77, KeyRight},
-      {75, KeyLeft},     {83, KeyDel},       {82, KeyIns},       {71, KeyHome},
-      {79, KeyEnd},      {73, KeyPgUp},      {81, KeyPgDn},      {115, KeyCtrlLeft},
+      {15, KeyShiftTab},   {72, KeyUp},        {80, KeyDown},     {77, KeyRight},
+      {75, KeyLeft},       {83, KeyDel},       {82, KeyIns},      {71, KeyHome},
+      {79, KeyEnd},        {73, KeyPgUp},      {81, KeyPgDn},     {115, KeyCtrlLeft},
       {116, KeyCtrlRight}, {119, KeyCtrlHome}, {117, KeyCtrlEnd}, {19, KeyAltR},
-      {34, KeyAltG},     {48, KeyAltB},      {113, KeyAltF10},
+      {34, KeyAltG},       {48, KeyAltB},      {113, KeyAltF10},
   };
   for (const ScanKey& key : ScanKeys) {
     if (key.Scan == scan) {

@@ -76,8 +76,8 @@ void FileErrorBox(rt::StrView fileName) {
     line1.Append(fileName);
   }
   line1.Append('\'');
-  MessageBox(line1, "was not found or is damaged.  Press a key to continue.",
-             PlainErrorAttr(), true);
+  MessageBox(line1, "was not found or is damaged.  Press a key to continue.", PlainErrorAttr(),
+             true);
 }
 
 void Beep() {

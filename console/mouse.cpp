@@ -46,8 +46,8 @@ bool TakeAction() {
     Mouse.Row = Mouse.RightRow;
   } else if (Mouse.WheelSteps != 0) {
     Mouse.Action = Mouse.WheelSteps < 0 ? MouseWheelUp : MouseWheelDown;
-    Mouse.WheelSteps = static_cast<int16_t>(Mouse.WheelSteps < 0 ? Mouse.WheelSteps + 1
-                                                                 : Mouse.WheelSteps - 1);
+    Mouse.WheelSteps =
+        static_cast<int16_t>(Mouse.WheelSteps < 0 ? Mouse.WheelSteps + 1 : Mouse.WheelSteps - 1);
   } else {
     return false;
   }

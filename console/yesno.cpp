@@ -15,7 +15,8 @@ namespace {
 constexpr uint8_t MaxQuestion = 53;
 
 // PutCoded strings: 1 bar, 2 hot on normal, 3 hot on bar.
-constexpr char YesChosen[] = {1, ' ', 1, 3, 'Y', 3, 1, 'e', 's', ' ', 1, ' ', ' ', 2, 'N', 2, 'o', ' '};
+constexpr char YesChosen[] = {1,   ' ', 1,   3,   'Y', 3,   1, 'e', 's',
+                              ' ', 1,   ' ', ' ', 2,   'N', 2, 'o', ' '};
 constexpr char NoChosen[] = {' ', 2, 'Y', 2, 'e', 's', ' ', ' ', 1, ' ', 1, 3, 'N', 3, 1, 'o', ' '};
 
 constexpr uint8_t FinalPauseMs = 150;
@@ -67,11 +68,8 @@ bool KeyAnswers(YesNoChoice escChoice, YesNoChoice& choice) {
       choice = letter == 'Y' ? Yes : No;
       return true;
     }
-    case KeyEsc:
-      choice = escChoice;
-      return true;
-    case KeyEnter:
-      return true;
+    case KeyEsc: choice = escChoice; return true;
+    case KeyEnter: return true;
     default:  // Up, Down, PgUp, PgDn, F10 and the rest do nothing
       return false;
   }
@@ -87,9 +85,8 @@ void DrawYesNo(uint8_t col, uint8_t row, YesNoChoice choice, uint8_t boxAttr, ui
                 WithForeground(barAttr, hotColour));
 }
 
-YesNoChoice SelectYesNo(uint8_t col, uint8_t row, YesNoChoice initialChoice,
-                        YesNoChoice escChoice, uint8_t boxAttr, uint8_t barAttr,
-                        uint8_t hotColour) {
+YesNoChoice SelectYesNo(uint8_t col, uint8_t row, YesNoChoice initialChoice, YesNoChoice escChoice,
+                        uint8_t boxAttr, uint8_t barAttr, uint8_t hotColour) {
   YesNoChoice choice = initialChoice;
   DrawYesNo(col, row, choice, boxAttr, barAttr, hotColour);
   for (bool done = false; !done;) {

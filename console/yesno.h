@@ -19,9 +19,8 @@ YesNoChoice AskYesNo(rt::StrView question, YesNoChoice initialChoice, YesNoChoic
                      uint8_t boxAttr, uint8_t barAttr, uint8_t hotColour);
 
 // The keyboard loop of the field whose first cell is (col, row).
-YesNoChoice SelectYesNo(uint8_t col, uint8_t row, YesNoChoice initialChoice,
-                        YesNoChoice escChoice, uint8_t boxAttr, uint8_t barAttr,
-                        uint8_t hotColour);
+YesNoChoice SelectYesNo(uint8_t col, uint8_t row, YesNoChoice initialChoice, YesNoChoice escChoice,
+                        uint8_t boxAttr, uint8_t barAttr, uint8_t hotColour);
 
 // Draws the ten cells " Yes   No " with the bar on the chosen word and the
 // letters Y and N in the hot colour.

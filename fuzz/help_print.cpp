@@ -40,10 +40,10 @@ namespace keys = vpc::keys;
 constexpr const char* ManualName = "MANUAL.DOC";
 
 // The keys the prompt knows, and some it ignores.
-const uint16_t PromptKeys[] = {keys::Enter, keys::Esc, keys::Left, keys::Right,
-                                   keys::ForChar('y'), keys::ForChar('n'), keys::ForChar('Y'),
-                                   keys::ForChar('N'), keys::ForChar('x'), keys::Up, keys::Down,
-                                   keys::F(10)};
+const uint16_t PromptKeys[] = {keys::Enter,        keys::Esc,          keys::Left,
+                               keys::Right,        keys::ForChar('y'), keys::ForChar('n'),
+                               keys::ForChar('Y'), keys::ForChar('N'), keys::ForChar('x'),
+                               keys::Up,           keys::Down,         keys::F(10)};
 
 // The answer the prompt gives to these keys (Enter after them).
 bool AnswersYes(const std::vector<uint16_t>& typed) {
@@ -128,7 +128,8 @@ class ScriptedPrinter : public vpc::PrinterPort {
   uint16_t Print(const char* bytes, uint16_t count, uint16_t& done) override {
     done = 0;
     switch (state_) {
-      case 1: case 2: ++FailedPrints; return pc::DosGeneralFailure;  // busy, off line
+      case 1:
+      case 2: ++FailedPrints; return pc::DosGeneralFailure;  // busy, off line
       case 3: ++FailedPrints; return pc::DosPrinterOutOfPaper;
       case 4:  // ready, but a write fault after some bytes
         for (; done < count && printsLeft_ > 0; ++done, --printsLeft_) Output += bytes[done];
@@ -165,7 +166,8 @@ class HelpHost : public fuzzing::ScriptedHost {
 
   void Poll(vpc::VirtualPc& pc) override {
     ++looks_;
-    while (next_ + 1 < lookKeys_.size() && looks_ >= nextAt_ + static_cast<uint8_t>(lookKeys_[next_])) {
+    while (next_ + 1 < lookKeys_.size() &&
+           looks_ >= nextAt_ + static_cast<uint8_t>(lookKeys_[next_])) {
       uint16_t key = fuzzing::KeystrokeOfByte(static_cast<uint8_t>(lookKeys_[next_ + 1]));
       if ((key & 0xFF) == 27) EscTypedWhileLooking = true;
       pc.TypeKey(key);
@@ -199,7 +201,8 @@ std::vector<uint16_t> HelpScreen(bool mono) {
   for (int i = 0; i < 80 * 18; ++i) cells[i] = static_cast<uint16_t>(attr << 8 | ' ');
   for (const auto& [row, text] : lines)
     for (size_t i = 0; i < text.size(); ++i)
-      cells[(row - 1) * 80 + 3 + i] = static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
+      cells[(row - 1) * 80 + 3 + i] =
+          static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
   return cells;
 }
 
@@ -215,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 3; i < parts.size(); ++i) manual += (i > 3 ? "\n@@" : "") + parts[i];
 
   std::vector<uint16_t> answer;
-  for (char ch : parts[0]) answer.push_back(PromptKeys[static_cast<uint8_t>(ch) % std::size(PromptKeys)]);
+  for (char ch : parts[0])
+    answer.push_back(PromptKeys[static_cast<uint8_t>(ch) % std::size(PromptKeys)]);
   const bool yes = AnswersYes(answer);
   const int fault = config >> 2 & 7;
 
@@ -245,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(machine.pc.StrayCellWrites() == 0);
   FUZZ_CHECK(console::SavedScreens.ScreenCount == 0);
 
-  const std::vector<std::string> lines = fault == 4 ? std::vector<std::string>() : ManualLines(manual);
+  const std::vector<std::string> lines =
+      fault == 4 ? std::vector<std::string>() : ManualLines(manual);
   const std::string whole = Printout(lines, lines.size());
   if (fault == 2 || fault == 3) {
     // A line that cannot be read ends the input: the lines before it are
@@ -262,7 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool undisturbed = fault == 0 && !host.EscTypedWhileLooking && printer.FailedPrints == 0;
   if (yes && undisturbed) FUZZ_CHECK(printer.Output == whole);
 
-  FUZZ_CHECK(fuzzing::ScreenOf(machine.pc).Cells == HelpScreen(vpc::IsMonochrome(machine.pc.DisplayKind())));
+  FUZZ_CHECK(fuzzing::ScreenOf(machine.pc).Cells ==
+             HelpScreen(vpc::IsMonochrome(machine.pc.DisplayKind())));
   FUZZ_CHECK(machine.pc.CursorColumn() == 1 && machine.pc.CursorRow() == 20);
   FUZZ_CHECK(machine.pc.CursorType() == cursorShape);
   FUZZ_CHECK(!machine.pc.SpeakerSounding());

@@ -64,7 +64,8 @@ struct Walk {
     expected = Expected{Expected::FileError, path};
     if (file && !file->ReadFault) {
       model = fuzzing::ReadMenuModel(file->Bytes);
-      expected.End = model->Count > menus::MaxMenuItems ? Expected::TooManyItems : Expected::Nothing;
+      expected.End =
+          model->Count > menus::MaxMenuItems ? Expected::TooManyItems : Expected::Nothing;
     }
     menus::LoadMenu();
     FUZZ_CHECK(expected.End == Expected::Nothing);
@@ -126,8 +127,8 @@ void CheckTheEnd(const Walk& walk, Machine& machine, const fuzzing::ScriptedHost
                           ? "The file named '" + walk.expected.Path + "'"
                           : "Tolkar does not accept more than 18 menu items.";
   FUZZ_CHECK(box.Row(11).find(line1) != std::string::npos);
-  uint8_t attr = walk.expected.End == Expected::FileError ? (mono ? 0x07 : 0x4F)
-                                                          : (mono ? 0x70 : 0x4F);
+  uint8_t attr =
+      walk.expected.End == Expected::FileError ? (mono ? 0x07 : 0x4F) : (mono ? 0x70 : 0x4F);
   FUZZ_CHECK(box.Cell(40, 11) >> 8 == attr);
   if (walk.expected.End == Expected::FileError)
     FUZZ_CHECK(box.Row(13).find("was not found or is damaged.  Press a key to continue.") !=
@@ -159,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string special;
   if (config & 16) {
     special = names[parameter % names.size()];
-    machine.MakeSpecialProgramFile(special, config & 32 ? Machine::Special::LinkToZero : Machine::Special::Fifo);
+    machine.MakeSpecialProgramFile(
+        special, config & 32 ? Machine::Special::LinkToZero : Machine::Special::Fifo);
   }
 
   fuzzing::ScriptedHost host({}, vpc::keys::Enter, 8);

@@ -70,7 +70,8 @@ CellStyle StyleOfNumbers(const std::vector<int>& n) {
     c.Blue = static_cast<uint8_t>(n[at + 4]);
     return c;
   };
-  return CellStyle{colour(0), colour(5), n[10] != 0, n[11] != 0, n[12] != 0, n[13] != 0, n[14] != 0};
+  return CellStyle{colour(0),  colour(5),  n[10] != 0, n[11] != 0,
+                   n[12] != 0, n[13] != 0, n[14] != 0};
 }
 
 // Codes of a made-up terminal whose every sequence the emulator reads back:
@@ -100,7 +101,10 @@ class TestCodes : public term::TerminalCodes {
   std::string MoveTo(int column, int row) const override {
     return "\x1bM" + std::to_string(column) + "," + std::to_string(row) + ",;";
   }
-  std::string ClearScreen() const override { return "\x1b" "C"; }
+  std::string ClearScreen() const override {
+    return "\x1b"
+           "C";
+  }
   std::string ClearToEndOfLine() const override { return "\x1bK"; }
   std::string Up(int lines) const override { return "\x1bU" + std::to_string(lines) + ",;"; }
   std::string Right(int columns) const override { return "\x1bR" + std::to_string(columns) + ",;"; }
@@ -125,7 +129,9 @@ class Terminal {
 
   // `lastCellScrolls`: writing the bottom right cell scrolls at once.
   explicit Terminal(int rows, bool lastCellScrolls = false, int columns = ScreenColumns)
-      : columns_(columns), rows_(rows), lastCellScrolls_(lastCellScrolls),
+      : columns_(columns),
+        rows_(rows),
+        lastCellScrolls_(lastCellScrolls),
         cells_(static_cast<size_t>(rows) * static_cast<size_t>(columns)) {}
 
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
@@ -143,7 +149,8 @@ class Terminal {
         const char kind = bytes[i + 1];
         i += 2;
         std::vector<int> numbers;
-        if (kind == 'S' || kind == 'P' || kind == 'X' || kind == 'M' || kind == 'U' || kind == 'R') {
+        if (kind == 'S' || kind == 'P' || kind == 'X' || kind == 'M' || kind == 'U' ||
+            kind == 'R') {
           size_t end = bytes.find(';', i);
           FUZZ_CHECK(end != std::string::npos);
           for (size_t at = i; at < end;) {
@@ -171,7 +178,9 @@ class Terminal {
   }
 
  private:
-  size_t Index(int column, int row) const { return static_cast<size_t>((row - 1) * columns_ + column - 1); }
+  size_t Index(int column, int row) const {
+    return static_cast<size_t>((row - 1) * columns_ + column - 1);
+  }
 
   void Sequence(char kind, const std::vector<int>& n) {
     switch (kind) {
@@ -196,7 +205,8 @@ class Terminal {
         break;
       case 'C': Fill(Erased()); break;
       case 'K':
-        for (int column = column_; column <= columns_; ++column) cells_[Index(column, row_)] = Erased();
+        for (int column = column_; column <= columns_; ++column)
+          cells_[Index(column, row_)] = Erased();
         break;
       case 'U': row_ = std::max(1, row_ - n.at(0)), pendingWrap_ = false; break;
       case 'R': column_ = std::min(columns_, column_ + n.at(0)), pendingWrap_ = false; break;
@@ -265,7 +275,9 @@ Terminal::Cell Expected(uint16_t cell, const term::StyleRules& rules) {
   return {term::GlyphOf(static_cast<uint8_t>(cell)), style};
 }
 
-bool Same(const Terminal::Cell& a, const Terminal::Cell& b) { return a.Glyph == b.Glyph && a.Style == b.Style; }
+bool Same(const Terminal::Cell& a, const Terminal::Cell& b) {
+  return a.Glyph == b.Glyph && a.Style == b.Style;
+}
 
 // A blank (not underlined, not reversed) shows its background alone.
 bool Shows(const Terminal::Cell& got, const Terminal::Cell& want) {
@@ -282,14 +294,16 @@ Terminal::Cell Looks(Terminal::Cell cell, const CellStyle& normal) {
   const bool blank = cell.Glyph == U' ' || cell.Glyph == 0xA0;
   if (blank && !cell.Style.Reverse && !cell.Style.Underline) {
     CellStyle background;
-    if (!(cell.Style.Background == normal.Background)) background.Background = cell.Style.Background;
+    if (!(cell.Style.Background == normal.Background))
+      background.Background = cell.Style.Background;
     return {U' ', background};
   }
   if (cell.Style == normal) cell.Style = CellStyle{};
   return cell;
 }
 
-void CheckEndText(const term::ScreenImage& screen, const term::StyleRules& rules, const TestCodes& codes) {
+void CheckEndText(const term::ScreenImage& screen, const term::StyleRules& rules,
+                  const TestCodes& codes) {
   Terminal terminal(2 * ScreenRows);
   CellStyle other;
   other.Underline = true;
@@ -301,11 +315,13 @@ void CheckEndText(const term::ScreenImage& screen, const term::StyleRules& rules
   int lastRow = cursorOnScreen ? screen.CursorRow : 0;
   for (int row = 1; row <= screen.Rows; ++row)
     for (int column = 1; column <= ScreenColumns; ++column)
-      if (!Same(Looks(Expected(screen.At(column, row), rules), normal), Terminal::Cell{})) lastRow = std::max(lastRow, row);
+      if (!Same(Looks(Expected(screen.At(column, row), rules), normal), Terminal::Cell{}))
+        lastRow = std::max(lastRow, row);
   // Every row up to the last that shows anything looks as on the screen.
   for (int row = 1; row <= lastRow; ++row)
     for (int column = 1; column <= ScreenColumns; ++column)
-      FUZZ_CHECK(Same(Looks(terminal.At(column, row), normal), Looks(Expected(screen.At(column, row), rules), normal)));
+      FUZZ_CHECK(Same(Looks(terminal.At(column, row), normal),
+                      Looks(Expected(screen.At(column, row), rules), normal)));
   // The rows below keep what the terminal held.
   FUZZ_CHECK(terminal.At(1, lastRow + 2).Glyph == U'#');
   if (cursorOnScreen) {
@@ -352,8 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       screen.Rows = shape & 0x80 ? term::ShortScreenRows : ScreenRows;
       screen.Cells.resize(static_cast<size_t>(ScreenColumns * screen.Rows), 0x0720);
       constexpr int MoreColumns[] = {0, 1, 7, 40};
-      place = term::PlaceScreen(ScreenColumns + MoreColumns[shape >> 4 & 3], screen.Rows + (shape & 0x40 ? 5 : 0),
-                                screen.Rows);
+      place = term::PlaceScreen(ScreenColumns + MoreColumns[shape >> 4 & 3],
+                                screen.Rows + (shape & 0x40 ? 5 : 0), screen.Rows);
       terminal = Terminal(place.TerminalLines, bottomRightScrolls, place.TerminalColumns);
       CellStyle other;
       other.Underline = true;
@@ -380,15 +396,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!cell)
           FUZZ_CHECK(Same(terminal.At(column, line), Terminal::Cell{}));
         else if (!(lastCellLeft && cell->Row == screen.Rows && cell->Column == ScreenColumns))
-          FUZZ_CHECK(Shows(terminal.At(column, line), Expected(screen.At(cell->Column, cell->Row), rules)));
+          FUZZ_CHECK(Shows(terminal.At(column, line),
+                           Expected(screen.At(cell->Column, cell->Row), rules)));
       }
     const bool onScreen = screen.OnScreen(screen.CursorColumn, screen.CursorRow);
     if ((hidden || !onScreen) && !codes.HideCursor().empty()) {
       FUZZ_CHECK(!terminal.CursorShown());
     } else {
       FUZZ_CHECK(terminal.CursorShown());
-      FUZZ_CHECK(terminal.Column() == place.TerminalColumn(std::clamp(screen.CursorColumn, 1, ScreenColumns)));
-      FUZZ_CHECK(terminal.Row() == place.TerminalLine(std::clamp(screen.CursorRow, 1, screen.Rows)));
+      FUZZ_CHECK(terminal.Column() ==
+                 place.TerminalColumn(std::clamp(screen.CursorColumn, 1, ScreenColumns)));
+      FUZZ_CHECK(terminal.Row() ==
+                 place.TerminalLine(std::clamp(screen.CursorRow, 1, screen.Rows)));
     }
   }
   CheckEndText(screen, rules, codes);

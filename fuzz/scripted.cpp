@@ -104,7 +104,8 @@ RunResult RunScripted(const ScriptedRun& run) {
 
   expect(exitCode == 0, "exit code 0");
   expect(machine.pc.StrayCellWrites() == 0, "no cell written outside the screen");
-  expect(machine.pc.PointerCellTouches() == 0, "no cell read or written under the shown mouse pointer");
+  expect(machine.pc.PointerCellTouches() == 0,
+         "no cell read or written under the shown mouse pointer");
   expect(!machine.pc.MousePointerShown(), "the mouse pointer is hidden at the end");
   expect(console::SavedScreens.ScreenCount == 0, "every saved screen given back");
 
@@ -114,13 +115,15 @@ RunResult RunScripted(const ScriptedRun& run) {
     result.How = RunResult::End::HandOff;
     expect(ring == HandOffKeys(), "the hand-off queues TOLKAR$$ and Enter");
     expect(menus::MenuDriver.BatchReady, "a hand-off only after the batch file is written");
-    expect(machine.pc.CurrentDriveLetter() == 'C' && machine.pc.CurrentDirectoryOf('C') == "\\TOLKAR",
-           "the hand-off makes the program directory current");
+    expect(
+        machine.pc.CurrentDriveLetter() == 'C' && machine.pc.CurrentDirectoryOf('C') == "\\TOLKAR",
+        "the hand-off makes the program directory current");
     const std::string menuName = Upper(Str(menus::CurrentMenuName()));
     std::optional<std::string> menuBytes;
     if (before.count(menuName)) {
       menuBytes = before[menuName];
-    } else if (auto file = machine.ReadThroughDos(std::string(Machine::ProgramDir) + "\\" + menuName)) {
+    } else if (auto file =
+                   machine.ReadThroughDos(std::string(Machine::ProgramDir) + "\\" + menuName)) {
       menuBytes = file->Bytes;
     }
     expect(menuBytes.has_value(), "the chosen menu's file exists");
@@ -134,7 +137,8 @@ RunResult RunScripted(const ScriptedRun& run) {
       result.How = RunResult::End::Quit;
       const uint16_t last = host.LastKey();
       expect(last == vpc::keys::Esc ||
-                 (IsMouseAction(last) && static_cast<MouseKind>(last >> 11 & 3) == MouseKind::RightClick),
+                 (IsMouseAction(last) &&
+                  static_cast<MouseKind>(last >> 11 & 3) == MouseKind::RightClick),
              "the menus end on Esc or a right click");
       auto batch = machine.ReadThroughDos(std::string(Machine::ProgramDir) + "\\" + BatchFile);
       expect(batch.has_value() == batchExisted && (!batch || batch->Bytes == before[BatchFile]),
@@ -148,8 +152,9 @@ RunResult RunScripted(const ScriptedRun& run) {
 
   // The display as the program found it.
   const Screen end = ScreenOf(machine.pc);
-  expect(std::all_of(end.Cells.begin(), end.Cells.end(), [](uint16_t cell) { return cell == 0x0720; }),
-         "the screen is cleared at the end");
+  expect(
+      std::all_of(end.Cells.begin(), end.Cells.end(), [](uint16_t cell) { return cell == 0x0720; }),
+      "the screen is cleared at the end");
   expect(machine.pc.Blinking(), "blinking is on at the end");
   expect(!machine.pc.SpeakerSounding(), "the speaker is off at the end");
   expect(machine.pc.CursorType() == cursorShape, "the cursor has its start shape at the end");
@@ -158,8 +163,8 @@ RunResult RunScripted(const ScriptedRun& run) {
   bool dacAsBefore = true;
   for (int reg = 0; reg < 256; ++reg) {
     pc::DacColour now = machine.pc.Dac(static_cast<uint8_t>(reg));
-    dacAsBefore = dacAsBefore && now.Red == dacBefore[reg].Red && now.Green == dacBefore[reg].Green &&
-                  now.Blue == dacBefore[reg].Blue;
+    dacAsBefore = dacAsBefore && now.Red == dacBefore[reg].Red &&
+                  now.Green == dacBefore[reg].Green && now.Blue == dacBefore[reg].Blue;
   }
   expect(dacAsBefore, "the colour registers are as they were at the end");
   return result;

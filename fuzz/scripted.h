@@ -14,12 +14,12 @@ namespace fuzzing {
 
 struct ScriptedRun {
   vpc::Display Display = vpc::Display::ColourVga;
-  std::string Parameters;         // after "go"
-  std::vector<uint16_t> Keys;     // one per wait for a keystroke; Esc after them
-  bool Mouse = false;             // the machine has a mouse (Keys may hold its actions)
+  std::string Parameters;          // after "go"
+  std::vector<uint16_t> Keys;      // one per wait for a keystroke; Esc after them
+  bool Mouse = false;              // the machine has a mouse (Keys may hold its actions)
   std::vector<std::string> Files;  // TOLKAR.TXT, then "<name>\n<bytes>" each
   std::function<void(vpc::VirtualPc&)> Faults;  // set on the machine just before the run
-  size_t WaitsAfterTheKeys = 40;  // a run that waits longer never ends
+  size_t WaitsAfterTheKeys = 40;                // a run that waits longer never ends
 };
 
 struct RunResult {

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fuzzing::RunResult result = fuzzing::RunScripted(run);
-  for (const std::string& broken : result.Broken) std::fprintf(stderr, "broken: %s\n", broken.c_str());
+  for (const std::string& broken : result.Broken)
+    std::fprintf(stderr, "broken: %s\n", broken.c_str());
   FUZZ_CHECK(result.Broken.empty());
   return 0;
 }

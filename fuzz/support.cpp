@@ -29,7 +29,8 @@ Screen ScreenOf(vpc::VirtualPc& pc) {
   screen.Cells.resize(80 * 25);
   // As an observer sees it, not through the program's own reads.
   for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) screen.Cells[(row - 1) * 80 + (col - 1)] = pc.Cell(col, row);
+    for (int col = 1; col <= 80; ++col)
+      screen.Cells[(row - 1) * 80 + (col - 1)] = pc.Cell(col, row);
   return screen;
 }
 
@@ -49,7 +50,8 @@ void ScriptedHost::WaitForKeystroke(vpc::VirtualPc& pc) {
 }
 
 uint16_t MouseAction(MouseKind kind, int col, int row) {
-  return static_cast<uint16_t>(MouseMarker | static_cast<int>(kind) << 11 | ((row - 1) * 80 + col - 1));
+  return static_cast<uint16_t>(MouseMarker | static_cast<int>(kind) << 11 |
+                               ((row - 1) * 80 + col - 1));
 }
 
 void DoMouseAction(vpc::VirtualPc& pc, uint16_t action) {
@@ -71,8 +73,7 @@ namespace {
 
 std::filesystem::path ScratchRoot() {
   static const std::filesystem::path root = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tolkar-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolkar-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return std::filesystem::path(pattern);
   }();
@@ -167,7 +168,8 @@ std::optional<Machine::FileBytes> Machine::ReadThroughDos(const std::string& dos
   return file;
 }
 
-std::vector<std::string> WriteMenuFiles(const Machine& machine, const std::vector<std::string>& parts) {
+std::vector<std::string> WriteMenuFiles(const Machine& machine,
+                                        const std::vector<std::string>& parts) {
   std::vector<std::string> names = {"TOLKAR.TXT"};
   machine.WriteProgramFile(names[0], parts[0]);
   for (size_t i = 1; i < parts.size(); ++i) {
@@ -240,12 +242,13 @@ std::string Upper(std::string text) {
 uint16_t KeystrokeOfByte(uint8_t byte) {
   namespace keys = vpc::keys;
   static const uint16_t named[32] = {
-      keys::Enter, keys::Esc,      keys::Down,      keys::Up,        keys::Enter,   keys::Down,
-      keys::Esc,   keys::Left,     keys::Right,     keys::Home,      keys::End,     keys::PgUp,
-      keys::PgDn,  keys::Tab,      keys::ShiftTab,  keys::Backspace, keys::Space,   keys::Ins,
-      keys::Del,   keys::F(1),     keys::F(10),     keys::F(11),     keys::AltF10,  keys::CtrlLeft,
-      keys::CtrlRight, keys::CtrlHome, keys::CtrlEnd, keys::Char(1, 0x1E), keys::Alt('x'),
-      keys::Alt('b'), keys::Extended(0), keys::Char(0xFF)};
+      keys::Enter,       keys::Esc,       keys::Down,          keys::Up,       keys::Enter,
+      keys::Down,        keys::Esc,       keys::Left,          keys::Right,    keys::Home,
+      keys::End,         keys::PgUp,      keys::PgDn,          keys::Tab,      keys::ShiftTab,
+      keys::Backspace,   keys::Space,     keys::Ins,           keys::Del,      keys::F(1),
+      keys::F(10),       keys::F(11),     keys::AltF10,        keys::CtrlLeft, keys::CtrlRight,
+      keys::CtrlHome,    keys::CtrlEnd,   keys::Char(1, 0x1E), keys::Alt('x'), keys::Alt('b'),
+      keys::Extended(0), keys::Char(0xFF)};
   return byte < 0x20 ? named[byte] : keys::ForChar(byte);
 }
 

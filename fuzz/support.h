@@ -105,7 +105,8 @@ class Machine {
 // Writes TOLKAR.TXT (parts[0]) and the further files of the input, each
 // part "<name>\n<bytes>", into the program directory; returns the names
 // written, TOLKAR.TXT first.
-std::vector<std::string> WriteMenuFiles(const Machine& machine, const std::vector<std::string>& parts);
+std::vector<std::string> WriteMenuFiles(const Machine& machine,
+                                        const std::vector<std::string>& parts);
 
 // File names for the scratch directory: the bytes that a DOS name and a
 // host name may both hold, cut to 12; empty when none is left.

@@ -156,7 +156,7 @@ struct Sent {
   std::u32string Characters;
   std::string Bytes;  // sent as they are instead of Characters (the old mouse reports)
   bool EndsBurst = false;
-  uint16_t Expected = 0;  // 0: no keystroke
+  uint16_t Expected = 0;                   // 0: no keystroke
   std::optional<term::MouseReport> Mouse;  // a mouse report instead
 };
 
@@ -171,8 +171,8 @@ Sent MouseSent(uint8_t b) {
   int code = what == Action::WheelUp ? 64 : what == Action::WheelDown ? 65 : button;
   const bool old = (b & 0x80) != 0 && column <= 223 && line <= 223 && what != Action::Release;
   if (old) {
-    sent.Bytes = std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
-                 static_cast<char>(32 + line);
+    sent.Bytes = std::string("\x1b[M") + static_cast<char>(32 + code) +
+                 static_cast<char>(32 + column) + static_cast<char>(32 + line);
   } else {
     std::string text = "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
                        std::to_string(line) + (what == Action::Release ? "m" : "M");
@@ -261,9 +261,7 @@ Sent Encode(uint8_t kind, uint8_t b) {
         case U'D': key.Key = NamedKey::Left; break;
         case U'H': key.Key = NamedKey::Home; break;
         case U'F': key.Key = NamedKey::End; break;
-        default:
-          key.Key = NamedKey::Function;
-          key.Number = static_cast<int>(final - U'P') + 1;
+        default: key.Key = NamedKey::Function; key.Number = static_cast<int>(final - U'P') + 1;
       }
       sent.Characters = std::u32string(U"\x1bO") + final;
       sent.Expected = term::KeystrokeFor(key);
@@ -280,12 +278,14 @@ Sent Encode(uint8_t kind, uint8_t b) {
       break;
     }
     case 4: {  // Alt with a letter or a digit: ESC in front
-      const std::u32string alphabet = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      const std::u32string alphabet =
+          U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
       char32_t ch = alphabet[b % alphabet.size()];
       sent.Characters = std::u32string(1, Esc) + ch;
       sent.EndsBurst = ch == U'O';  // ESC O alone waits for a final otherwise
       if (ch >= U'0' && ch <= U'9')
-        sent.Expected = vpc::keys::Extended(static_cast<uint8_t>(0x78 + (ch == U'0' ? 9 : ch - U'1')));
+        sent.Expected =
+            vpc::keys::Extended(static_cast<uint8_t>(0x78 + (ch == U'0' ? 9 : ch - U'1')));
       else
         sent.Expected = vpc::keys::Alt(static_cast<char>(ch));
       break;
@@ -315,8 +315,7 @@ Sent Encode(uint8_t kind, uint8_t b) {
       sent.Expected = term::KeystrokeFor(key);
       break;
     }
-    case 8:
-      return MouseSent(b);
+    case 8: return MouseSent(b);
     default:  // Esc by itself: the burst ends after it
       sent.Characters = Esc;
       sent.EndsBurst = true;

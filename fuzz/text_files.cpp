@@ -122,9 +122,7 @@ void ReadPhase(const std::string& operations, const std::string& bytes, bool rea
   for (size_t i = 0; i + 1 < operations.size(); i += 2) {
     auto argument = static_cast<uint8_t>(operations[i + 1]);
     switch (static_cast<uint8_t>(operations[i]) % 7) {
-      case 0:
-        FUZZ_CHECK(ReadWithCapacity(file, argument) == model.ReadLine(argument));
-        break;
+      case 0: FUZZ_CHECK(ReadWithCapacity(file, argument) == model.ReadLine(argument)); break;
       case 1: {
         std::string got;
         size_t capacity = 0;
@@ -160,13 +158,16 @@ struct WriteFaults {
 constexpr uint16_t InjectedError = pc::DosAccessDenied;  // a refused link gives the same
 constexpr const char* LinkTargetBytes = "not to be written\r\n";
 
-void WritePhase(Machine& machine, const std::vector<std::string>& writes, const WriteFaults& faults) {
-  if (faults.OperationsLeft) machine.pc.FailFileOperationAfter(*faults.OperationsLeft, InjectedError);
+void WritePhase(Machine& machine, const std::vector<std::string>& writes,
+                const WriteFaults& faults) {
+  if (faults.OperationsLeft)
+    machine.pc.FailFileOperationAfter(*faults.OperationsLeft, InjectedError);
   rt::TextFile file;
   file.Assign(rt::String(Machine::ProgramDir).Append("\\").Append(OutputName));
   file.Rewrite();
   if (uint16_t code = rt::IOResult(); code != 0) {
-    FUZZ_CHECK((faults.OperationsLeft || faults.LinkTarget) && code == InjectedError && !file.IsOpen());
+    FUZZ_CHECK((faults.OperationsLeft || faults.LinkTarget) && code == InjectedError &&
+               !file.IsOpen());
     if (faults.LinkTarget) FUZZ_CHECK(machine.ReadHostFile(*faults.LinkTarget) == LinkTargetBytes);
     return;
   }
@@ -181,7 +182,8 @@ void WritePhase(Machine& machine, const std::vector<std::string>& writes, const 
   };
   for (const std::string& write : writes) {
     if (write.empty()) continue;
-    rt::StrView text(write.data() + 1, static_cast<uint8_t>(std::min<size_t>(write.size() - 1, 255)));
+    rt::StrView text(write.data() + 1,
+                     static_cast<uint8_t>(std::min<size_t>(write.size() - 1, 255)));
     std::string bytes(text.Data(), text.Length());
     switch (static_cast<uint8_t>(write[0]) % 3) {
       case 0: file.Write(text), written += bytes; break;

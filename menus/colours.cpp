@@ -11,11 +11,24 @@ namespace menus {
 ColourState Colours;
 
 const ColourScheme SchemeTable[SchemeCount] = {
-    {"SONTAE", {{7, {0, 15, 22}}, {0, {15, 30, 37}}, {4, {51, 31, 31}}, {1, {63, 43, 43}}, {3, {63, 43, 43}}}},
-    {"NOUTISE", {{7, {0, 23, 24}}, {0, {43, 45, 40}}, {1, {11, 45, 40}}, {4, {55, 27, 23}}, {3, {63, 62, 51}}}},
-    {"FOREST", {{7, {59, 46, 32}}, {0, {1, 21, 11}}, {1, {7, 34, 9}}, {3, {15, 34, 0}}, {4, {35, 20, 10}}}},
-    {"REUBATELA", {{7, {46, 46, 38}}, {0, {0, 21, 21}}, {1, {0, 22, 24}}, {3, {0, 49, 42}}, {4, {38, 23, 13}}}},
-    {"SOUTHWEST", {{0, {24, 4, 1}}, {1, {35, 17, 17}}, {4, {4, 36, 35}}, {3, {62, 18, 21}}, {7, {63, 41, 34}}}},
+    {"SONTAE",
+     {{7, {0, 15, 22}},
+      {0, {15, 30, 37}},
+      {4, {51, 31, 31}},
+      {1, {63, 43, 43}},
+      {3, {63, 43, 43}}}},
+    {"NOUTISE",
+     {{7, {0, 23, 24}},
+      {0, {43, 45, 40}},
+      {1, {11, 45, 40}},
+      {4, {55, 27, 23}},
+      {3, {63, 62, 51}}}},
+    {"FOREST",
+     {{7, {59, 46, 32}}, {0, {1, 21, 11}}, {1, {7, 34, 9}}, {3, {15, 34, 0}}, {4, {35, 20, 10}}}},
+    {"REUBATELA",
+     {{7, {46, 46, 38}}, {0, {0, 21, 21}}, {1, {0, 22, 24}}, {3, {0, 49, 42}}, {4, {38, 23, 13}}}},
+    {"SOUTHWEST",
+     {{0, {24, 4, 1}}, {1, {35, 17, 17}}, {4, {4, 36, 35}}, {3, {62, 18, 21}}, {7, {63, 41, 34}}}},
 };
 
 namespace {
@@ -87,10 +100,10 @@ void ComputeColourState() {
   list.ChosenAttr = SlotAttr(10, 5);
   Colours.MenuFrameAttr = SlotAttr(5, 6);
   Colours.FooterAttr = SlotAttr(2, 7);
-  Colours.BackdropAttr = Colours.CurrentScheme == NoScheme
-                             ? SlotAttr(2, 1)
-                             : static_cast<uint8_t>((Colours.ColourSlots[2] & 0xF0) |
-                                                    SchemeBackdropColour);
+  Colours.BackdropAttr =
+      Colours.CurrentScheme == NoScheme
+          ? SlotAttr(2, 1)
+          : static_cast<uint8_t>((Colours.ColourSlots[2] & 0xF0) | SchemeBackdropColour);
   Colours.WindowAttr = Colours.ColourSlots[5];
   list.FillChar = 176;
   list.FillAttr = Colours.BackdropAttr;
@@ -113,7 +126,8 @@ void ApplyColourParameters() {
 
   Colours.ColourSlots[10] = Colours.ColourSlots[3];
   for (uint8_t slot = 1; slot <= ColourSlotCount; ++slot)
-    Colours.ColourSlots[slot] = kit::PickColour(Colours.ColourSlots[slot], MonochromeSlots[slot - 1]);
+    Colours.ColourSlots[slot] =
+        kit::PickColour(Colours.ColourSlots[slot], MonochromeSlots[slot - 1]);
   ComputeColourState();
 }
 
@@ -127,8 +141,7 @@ void ApplyScheme(uint8_t number) {
       kept.Colour = GetDacColour(kept.Register);
     }
   }
-  for (const DacEntry& entry : scheme.Entries)
-    SetDacColour(entry.Register, entry.Colour);
+  for (const DacEntry& entry : scheme.Entries) SetDacColour(entry.Register, entry.Colour);
   Colours.CurrentScheme = number;
 }
 
@@ -158,8 +171,7 @@ void SetDacColour(uint8_t reg, pc::DacColour colour) { kit::WriteDacRegister(reg
 
 void RestorePalette() {
   if (Colours.CurrentScheme == NoScheme) return;
-  for (const DacEntry& kept : Colours.KeptColours)
-    SetDacColour(kept.Register, kept.Colour);
+  for (const DacEntry& kept : Colours.KeptColours) SetDacColour(kept.Register, kept.Colour);
 }
 
 }  // namespace menus

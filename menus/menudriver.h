@@ -14,7 +14,7 @@ constexpr const char* BatchFileName = "TOLKAR$$.BAT";
 
 struct MenuDriverState {
   rt::TextFile BatchFile;
-  bool BatchReady;       // the batch file is written
+  bool BatchReady;        // the batch file is written
   uint8_t PreviousLevel;  // MenuLevel before the last ShowMenu
   // The cursor when the menus started, at column 1, row 1.
   uint16_t MenuCursorPos;

@@ -53,8 +53,9 @@ void ComputeLayout(int16_t items, int16_t widest) {
   if (layout.DescriptionRow > LastDescriptionRow) --layout.DescriptionRow;
   layout.WindowLeft = static_cast<int16_t>((kit::ScreenColumns + 1 - widest) / 2 - 3);
   layout.WindowRight = static_cast<int16_t>(layout.WindowLeft + widest + 7);
-  const int16_t lastItemRow =
-      items > 0 ? static_cast<int16_t>(layout.FirstItemRow + step * (items - 1)) : layout.FirstItemRow;
+  const int16_t lastItemRow = items > 0
+                                  ? static_cast<int16_t>(layout.FirstItemRow + step * (items - 1))
+                                  : layout.FirstItemRow;
   layout.FrameBottom = static_cast<int16_t>(lastItemRow + 2 + layout.TightAdjust);
 }
 
@@ -66,8 +67,8 @@ void AddItems(int16_t items, int16_t widest) {
     MenuText& text = Menu.ItemText[item];
     while (text.Length() < widest) text.Append(' ');
     picklist::AddPickItem(text, ScreenCoord(layout.WindowLeft + 3),
-                          ScreenCoord(layout.FirstItemRow + step * (item - 1)), Menu.ItemDescription[item],
-                          ScreenCoord(layout.DescriptionRow));
+                          ScreenCoord(layout.FirstItemRow + step * (item - 1)),
+                          Menu.ItemDescription[item], ScreenCoord(layout.DescriptionRow));
   }
 }
 
@@ -158,19 +159,23 @@ void CascadeMenu() {
   // The copy stands at column 7L - 6, row L; it is cut at the right edge
   // and above the last row.
   const int16_t height = static_cast<int16_t>(layout.FrameBottom - layout.FrameTop);
-  const int16_t dy = level + height > rows - 1 ? static_cast<int16_t>(rows - 1 - (level + height)) : 0;
+  const int16_t dy =
+      level + height > rows - 1 ? static_cast<int16_t>(rows - 1 - (level + height)) : 0;
   const int16_t lastColumn = static_cast<int16_t>(CascadeStep * level + widest - 1);
   const int16_t dx = lastColumn > columns ? static_cast<int16_t>(columns - lastColumn) : 0;
-  if (layout.WindowLeft + 1 >= layout.WindowRight - 1 + dx || layout.FrameTop >= layout.FrameBottom + dy)
+  if (layout.WindowLeft + 1 >= layout.WindowRight - 1 + dx ||
+      layout.FrameTop >= layout.FrameBottom + dy)
     return;
 
-  MenuScreen.FrameCopy = kit::SaveArea(ScreenCoord(layout.WindowLeft + 1), ScreenCoord(layout.FrameTop),
-                                       ScreenCoord(layout.WindowRight - 1 + dx), ScreenCoord(layout.FrameBottom + dy));
+  MenuScreen.FrameCopy =
+      kit::SaveArea(ScreenCoord(layout.WindowLeft + 1), ScreenCoord(layout.FrameTop),
+                    ScreenCoord(layout.WindowRight - 1 + dx), ScreenCoord(layout.FrameBottom + dy));
   if (MenuScreen.FrameCopy == nullptr) return;
 
   if (MenuScreen.WindowUnder != nullptr) {
-    kit::RestoreArea(ScreenCoord(layout.WindowLeft), ScreenCoord(layout.FrameTop), ScreenCoord(layout.WindowRight),
-                     ScreenCoord(layout.FrameBottom), MenuScreen.WindowUnder);
+    kit::RestoreArea(ScreenCoord(layout.WindowLeft), ScreenCoord(layout.FrameTop),
+                     ScreenCoord(layout.WindowRight), ScreenCoord(layout.FrameBottom),
+                     MenuScreen.WindowUnder);
     kit::ReleaseArea(MenuScreen.WindowUnder);
   }
 
@@ -179,8 +184,8 @@ void CascadeMenu() {
   MenuScreen.LevelSaved[level] = MenuScreen.LevelScreen[level] != nullptr;
 
   const int16_t left = static_cast<int16_t>(CascadeStep * level - 6);
-  kit::RestoreArea(ScreenCoord(left), ScreenCoord(level), ScreenCoord(left + widest + 5 + dx), ScreenCoord(level + height + dy),
-                   MenuScreen.FrameCopy);
+  kit::RestoreArea(ScreenCoord(left), ScreenCoord(level), ScreenCoord(left + widest + 5 + dx),
+                   ScreenCoord(level + height + dy), MenuScreen.FrameCopy);
   kit::ReleaseArea(MenuScreen.FrameCopy);
 }
 

@@ -35,7 +35,7 @@ struct MenuScreenState {
   kit::CellArea* LevelScreen[MaxMenus + 1];
   bool LevelSaved[MaxMenus + 1];
   bool BannerPending;
-  bool QuitRequested;  // Esc on the top menu
+  bool QuitRequested;   // Esc on the top menu
   uint16_t ChosenItem;  // the last choice, 0 after Esc
 };
 extern MenuScreenState MenuScreen;

@@ -203,11 +203,8 @@ void SelectItem() {
         PickList.Current = current.Prev;
         break;
       case console::KeyPrintable:
-      case console::KeyDigit:
-        HotLetterSearch();
-        break;
-      default:
-        break;
+      case console::KeyDigit: HotLetterSearch(); break;
+      default: break;
     }
     DrawSelected(*PickList.Current);
   } while (!RunEnds());

@@ -33,7 +33,7 @@ struct PickListState {
   // The list being built, and while it runs, the ring of its items.
   PickItem* First = nullptr;
   PickItem* Last = nullptr;
-  uint8_t ItemCount = 0;   // items added to the list being built
+  uint8_t ItemCount = 0;    // items added to the list being built
   uint8_t LinkedCount = 0;  // items actually held, for releasing them
   PickItem* Current = nullptr;
   // Entry i: the hot letter of item i (from 1); blanks otherwise.

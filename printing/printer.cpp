@@ -8,7 +8,7 @@ namespace printing {
 namespace {
 
 constexpr uint16_t StdPrinterHandle = 4;
-constexpr uint16_t StatusBit = 0x40;        // device information: output status answers
+constexpr uint16_t StatusBit = 0x40;  // device information: output status answers
 constexpr uint8_t StatusReady = 0xFF;
 
 constexpr char CarriageReturn = 13;
@@ -61,9 +61,7 @@ PrinterDevice::~PrinterDevice() {
   if (constructed_) Close();
 }
 
-void PrinterDevice::WriteChar(char ch) {
-  SetResult(DosWriteChar(Handle, Translate(ch)), OpWrite);
-}
+void PrinterDevice::WriteChar(char ch) { SetResult(DosWriteChar(Handle, Translate(ch)), OpWrite); }
 
 void PrinterDevice::WriteBlock(const char* buffer, uint16_t count) {
   Written = 0;
@@ -82,9 +80,7 @@ bool PrinterDevice::Open() {
   return ErrorCode == 0;
 }
 
-void PrinterDevice::Close() {
-  SetResult(Kind == StdPrinterKind ? 0 : DosClose(Handle), OpClose);
-}
+void PrinterDevice::Close() { SetResult(Kind == StdPrinterKind ? 0 : DosClose(Handle), OpClose); }
 
 uint16_t PrinterDevice::NotReady() {
   SetResult(DosOutputReady(Handle) ? 0 : DeviceNotReady, OpStatus);

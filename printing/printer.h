@@ -62,7 +62,7 @@ class PrinterDevice : public BaseObject {
   uint8_t Kind;
   uint16_t Handle = 0;
   uint16_t ErrorCode = 0;
-  uint16_t Written = 0;       // characters the last WriteBlock sent
+  uint16_t Written = 0;  // characters the last WriteBlock sent
   // Entry c: the byte sent for character c. Every character stands for
   // itself here; the table is where a printer's own character set is mapped.
   uint8_t XlatTable[256] = {};

@@ -7,11 +7,11 @@
 
 namespace rt {
 
-uint16_t CreateHandle(const char* path, uint16_t& handle);                           // 3Ch
-uint16_t CloseHandle(uint16_t handle);                                               // 3Eh
+uint16_t CreateHandle(const char* path, uint16_t& handle);                                  // 3Ch
+uint16_t CloseHandle(uint16_t handle);                                                      // 3Eh
 uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h
-uint16_t HandleInformation(uint16_t handle, uint16_t& info);                         // 4400h
-uint16_t HandleOutputStatus(uint16_t handle, uint8_t& status);                       // 4407h
-uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate);                      // 45h
+uint16_t HandleInformation(uint16_t handle, uint16_t& info);                                // 4400h
+uint16_t HandleOutputStatus(uint16_t handle, uint8_t& status);                              // 4407h
+uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate);                             // 45h
 
 }  // namespace rt

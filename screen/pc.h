@@ -54,9 +54,9 @@ constexpr uint16_t CriticalErrorBase = 150;
 constexpr uint16_t DosWriteProtected = CriticalErrorBase + 0;
 constexpr uint16_t DosDriveNotReady = CriticalErrorBase + 2;
 constexpr uint16_t DosReadFault = CriticalErrorBase + 11;
-constexpr uint16_t DosPrinterOutOfPaper = CriticalErrorBase + 9;   // 159
-constexpr uint16_t DosWriteFault = CriticalErrorBase + 10;         // 160
-constexpr uint16_t DosGeneralFailure = CriticalErrorBase + 12;     // 162
+constexpr uint16_t DosPrinterOutOfPaper = CriticalErrorBase + 9;  // 159
+constexpr uint16_t DosWriteFault = CriticalErrorBase + 10;        // 160
+constexpr uint16_t DosGeneralFailure = CriticalErrorBase + 12;    // 162
 
 // DOS's predefined standard printer handle.
 constexpr uint16_t StdPrinterHandle = 4;
@@ -96,7 +96,7 @@ class Machine {
   virtual bool DisplayCombination(uint8_t& active, uint8_t& alternate) = 0;
   // AH=12h BL=10h: true when an EGA (or better) answers.
   virtual bool EgaPresent() = 0;
-  virtual DacColour ReadDacRegister(uint8_t reg) = 0;               // AX=1015h
+  virtual DacColour ReadDacRegister(uint8_t reg) = 0;                // AX=1015h
   virtual void WriteDacRegister(uint8_t reg, DacColour colour) = 0;  // AX=1010h
 
   // Blocks of memory for copies of screen cells, outside the program's own
@@ -115,8 +115,8 @@ class Machine {
 
   // BIOS keyboard service (interrupt 16h): keystroke words, character in
   // the low byte, scan code in the high byte.
-  virtual uint16_t ReadKeystroke() = 0;                   // AH=00h: waits for one
-  virtual bool PeekKeystroke(uint16_t& keystroke) = 0;   // AH=01h: does not remove it
+  virtual uint16_t ReadKeystroke() = 0;                 // AH=00h: waits for one
+  virtual bool PeekKeystroke(uint16_t& keystroke) = 0;  // AH=01h: does not remove it
 
   // The mouse driver (interrupt 33h). Without a driver every call but the
   // reset does nothing and reports no buttons, no presses and no wheel.
@@ -154,23 +154,23 @@ class Machine {
   // DOS services (interrupt 21h). Paths are zero-terminated. Each returns
   // 0 or the DOS error code; a critical error gives CriticalErrorBase + its
   // number instead of asking the user.
-  virtual uint16_t CreateFile(const char* path, uint16_t& handle) = 0;               // 3Ch
-  virtual uint16_t OpenFile(const char* path, uint8_t mode, uint16_t& handle) = 0;   // 3Dh
-  virtual uint16_t CloseFile(uint16_t handle) = 0;                                   // 3Eh
+  virtual uint16_t CreateFile(const char* path, uint16_t& handle) = 0;              // 3Ch
+  virtual uint16_t OpenFile(const char* path, uint8_t mode, uint16_t& handle) = 0;  // 3Dh
+  virtual uint16_t CloseFile(uint16_t handle) = 0;                                  // 3Eh
   virtual uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count,
-                            uint16_t& done) = 0;                                     // 3Fh
+                            uint16_t& done) = 0;  // 3Fh
   virtual uint16_t WriteFile(uint16_t handle, const void* buffer, uint16_t count,
-                             uint16_t& done) = 0;                                    // 40h
-  virtual uint16_t DeviceInformation(uint16_t handle, uint16_t& info) = 0;           // 4400h
-  virtual uint16_t OutputStatus(uint16_t handle, uint8_t& status) = 0;               // 4407h
-  virtual uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate) = 0;        // 45h
-  virtual void SelectDrive(uint8_t drive) = 0;                                       // 0Eh, 0 = A:
-  virtual uint8_t CurrentDrive() = 0;                                                // 19h, 0 = A:
-  virtual uint16_t ChangeDirectory(const char* path) = 0;                            // 3Bh
+                             uint16_t& done) = 0;                              // 40h
+  virtual uint16_t DeviceInformation(uint16_t handle, uint16_t& info) = 0;     // 4400h
+  virtual uint16_t OutputStatus(uint16_t handle, uint8_t& status) = 0;         // 4407h
+  virtual uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate) = 0;  // 45h
+  virtual void SelectDrive(uint8_t drive) = 0;                                 // 0Eh, 0 = A:
+  virtual uint8_t CurrentDrive() = 0;                                          // 19h, 0 = A:
+  virtual uint16_t ChangeDirectory(const char* path) = 0;                      // 3Bh
   // 47h: drive 0 = current, 1 = A:; fills at most 64 characters, without
   // drive and leading backslash (empty for the root).
   virtual uint16_t CurrentDirectory(uint8_t drive, char* buffer) = 0;
-  virtual TimeOfDay Time() = 0;                                                      // 2Ch
+  virtual TimeOfDay Time() = 0;  // 2Ch
 
   // Run-time services.
   // The command tail as typed after the program's name (at most 127 characters).

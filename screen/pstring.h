@@ -66,12 +66,16 @@ class PString {
   constexpr PString(StrView value) : PString() { Assign(value); }
   constexpr PString(const char* value) : PString() { Assign(StrView(value)); }
   template <uint8_t Other>
-  constexpr PString(const PString<Other>& value) : PString() { Assign(value.View()); }
+  constexpr PString(const PString<Other>& value) : PString() {
+    Assign(value.View());
+  }
   constexpr PString(const PString& value) : PString() { Assign(value.View()); }
 
   constexpr PString& operator=(const PString& value) { return Assign(value.View()); }
   template <uint8_t Other>
-  constexpr PString& operator=(const PString<Other>& value) { return Assign(value.View()); }
+  constexpr PString& operator=(const PString<Other>& value) {
+    return Assign(value.View());
+  }
   constexpr PString& operator=(StrView value) { return Assign(value); }
   constexpr PString& operator=(const char* value) { return Assign(StrView(value)); }
 
@@ -145,11 +149,17 @@ class PString {
 };
 
 template <uint8_t A, uint8_t B>
-constexpr bool operator==(const PString<A>& a, const PString<B>& b) { return a.View() == b.View(); }
+constexpr bool operator==(const PString<A>& a, const PString<B>& b) {
+  return a.View() == b.View();
+}
 template <uint8_t A>
-constexpr bool operator==(const PString<A>& a, StrView b) { return a.View() == b; }
+constexpr bool operator==(const PString<A>& a, StrView b) {
+  return a.View() == b;
+}
 template <uint8_t A>
-constexpr bool operator==(const PString<A>& a, const char* b) { return a.View() == StrView(b); }
+constexpr bool operator==(const PString<A>& a, const char* b) {
+  return a.View() == StrView(b);
+}
 
 using String = PString<255>;
 

@@ -57,7 +57,7 @@ uint16_t ChangeDirectory(StrView path);
 String CurrentPath();
 
 // The pseudo-random generator.
-void Randomize();                  // seeds it from the time of day
-uint16_t Random(uint16_t range);   // 0 to range - 1 (0 when range is 0)
+void Randomize();                 // seeds it from the time of day
+uint16_t Random(uint16_t range);  // 0 to range - 1 (0 when range is 0)
 
 }  // namespace rt

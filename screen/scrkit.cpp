@@ -193,8 +193,8 @@ void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8
     for (int col = x1; col <= x2; ++col) WriteCellAt(col, row, MakeCell(ch, attr));
 }
 
-void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr,
-               StrView header, uint8_t headerAttr) {
+void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr, StrView header,
+               uint8_t headerAttr) {
   if (x2 <= x1 || y2 <= y1) return;
   PointerOff pointerOff;
   const uint8_t* f = CurrentFrameSet.Chars;

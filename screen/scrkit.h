@@ -58,8 +58,8 @@ void RecolourRun(uint8_t col, uint8_t row, uint8_t count, uint8_t attr);
 void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8_t attr);
 // Frames the rectangle with CurrentFrameSet; the header, cut to the inner
 // width, is centred on the top edge.
-void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr,
-               StrView header, uint8_t headerAttr);
+void DrawFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t frameAttr, StrView header,
+               uint8_t headerAttr);
 
 // Copies of screen rectangles, one cell per position, row by row, kept in
 // one of the machine's cell blocks. Cells off the screen are copied as 0.
@@ -127,8 +127,12 @@ bool PointerShown();
 // Shows the pointer for its lifetime unless it shows already.
 class PointerWhileWaiting {
  public:
-  PointerWhileWaiting() : showed_(!PointerShown()) { if (showed_) ShowPointer(); }
-  ~PointerWhileWaiting() { if (showed_) HidePointer(); }
+  PointerWhileWaiting() : showed_(!PointerShown()) {
+    if (showed_) ShowPointer();
+  }
+  ~PointerWhileWaiting() {
+    if (showed_) HidePointer();
+  }
   PointerWhileWaiting(const PointerWhileWaiting&) = delete;
   PointerWhileWaiting& operator=(const PointerWhileWaiting&) = delete;
 

@@ -54,8 +54,8 @@ rt::String HelpText(const HelpLine& line) {
 }
 
 void OfferManual() {
-  const rt::String question =
-      rt::Concat("Do you want to print ", console::Program.ProgramName, "'s Mini-Manual? (9 pages)");
+  const rt::String question = rt::Concat("Do you want to print ", console::Program.ProgramName,
+                                         "'s Mini-Manual? (9 pages)");
   if (console::AskYesNo(question, console::Yes, console::No, kit::PickColour(0x30, 0x70),
                         kit::PickColour(0x4E, 0x07), 15) != console::Yes)
     return;

@@ -47,9 +47,9 @@ std::ostream& operator<<(std::ostream& out, const Attrs& a) {
 
 Attrs CurrentAttrs() {
   const picklist::PickListState& list = picklist::PickList;
-  return {list.NormalAttr,  list.SelectedAttr,    list.NormalHotAttr,
-          list.SelectedHotAttr, list.DescriptionAttr, list.ChosenAttr,
-          Colours.MenuFrameAttr, Colours.FooterAttr, Colours.BackdropAttr};
+  return {list.NormalAttr,       list.SelectedAttr,    list.NormalHotAttr,
+          list.SelectedHotAttr,  list.DescriptionAttr, list.ChosenAttr,
+          Colours.MenuFrameAttr, Colours.FooterAttr,   Colours.BackdropAttr};
 }
 
 constexpr Attrs Defaults = {0x71, 0x47, 0x7F, 0x4F, 0x0F, 0x17, 0x70, 0x07, 0x07};
@@ -64,17 +64,29 @@ struct StateCase {
 
 const StateCase StateCases[] = {
     {"NoParameters", Display::ColourVga, "go", Defaults},
-    {"FourCodes", Display::ColourVga, "go BL WH RD GR",
+    {"FourCodes",
+     Display::ColourVga,
+     "go BL WH RD GR",
      {0x74, 0x27, 0x7F, 0x2F, 0xFF, 0x47, 0x70, 0xF7, 0xF1}},
-    {"MixedCaseAndSlashes", Display::ColourVga, "go bl /BL Bl /bL",
+    {"MixedCaseAndSlashes",
+     Display::ColourVga,
+     "go bl /BL Bl /bL",
      {0x71, 0x17, 0x7F, 0x1F, 0x1F, 0x17, 0x70, 0x17, 0x11}},
-    {"LoneSlashIsIgnored", Display::ColourVga, "go / RD",
+    {"LoneSlashIsIgnored",
+     Display::ColourVga,
+     "go / RD",
      {0x71, 0x47, 0x7F, 0x4F, 0x4F, 0x17, 0x70, 0x47, 0x47}},
-    {"SchemeKeepsItsPosition", Display::ColourVga, "go SONTAE BL",
+    {"SchemeKeepsItsPosition",
+     Display::ColourVga,
+     "go SONTAE BL",
      {0x71, 0x47, 0x7F, 0x4F, 0x1F, 0x17, 0x70, 0x17, 0x13}},
-    {"SchemeBackdrop", Display::ColourVga, "go SONTAE",
+    {"SchemeBackdrop",
+     Display::ColourVga,
+     "go SONTAE",
      {0x71, 0x47, 0x7F, 0x4F, 0x0F, 0x17, 0x70, 0x07, 0x03}},
-    {"EgaTakesCodes", Display::ColourEga, "go BL",
+    {"EgaTakesCodes",
+     Display::ColourEga,
+     "go BL",
      {0x71, 0x47, 0x7F, 0x4F, 0x0F, 0x17, 0x70, 0x07, 0x01}},
     {"MonochromeWithoutParameters", Display::Monochrome, "go", Monochrome},
     {"MonochromeIgnoresCodes", Display::Monochrome, "go BL WH RD GR", Monochrome},
@@ -133,11 +145,24 @@ class ColourSchemeTest : public testing_support::ProgramTest {
 
 // The five schemes by their words: register, red, green, blue.
 const std::map<std::string, std::map<uint8_t, pc::DacColour>> SchemeValues = {
-    {"SONTAE", {{7, {0, 15, 22}}, {0, {15, 30, 37}}, {4, {51, 31, 31}}, {1, {63, 43, 43}}, {3, {63, 43, 43}}}},
-    {"NOUTISE", {{7, {0, 23, 24}}, {0, {43, 45, 40}}, {1, {11, 45, 40}}, {4, {55, 27, 23}}, {3, {63, 62, 51}}}},
-    {"FOREST", {{7, {59, 46, 32}}, {0, {1, 21, 11}}, {1, {7, 34, 9}}, {3, {15, 34, 0}}, {4, {35, 20, 10}}}},
-    {"REUBATELA", {{7, {46, 46, 38}}, {0, {0, 21, 21}}, {1, {0, 22, 24}}, {3, {0, 49, 42}}, {4, {38, 23, 13}}}},
-    {"SOUTHWEST", {{0, {24, 4, 1}}, {1, {35, 17, 17}}, {4, {4, 36, 35}}, {3, {62, 18, 21}}, {7, {63, 41, 34}}}},
+    {"SONTAE",
+     {{7, {0, 15, 22}},
+      {0, {15, 30, 37}},
+      {4, {51, 31, 31}},
+      {1, {63, 43, 43}},
+      {3, {63, 43, 43}}}},
+    {"NOUTISE",
+     {{7, {0, 23, 24}},
+      {0, {43, 45, 40}},
+      {1, {11, 45, 40}},
+      {4, {55, 27, 23}},
+      {3, {63, 62, 51}}}},
+    {"FOREST",
+     {{7, {59, 46, 32}}, {0, {1, 21, 11}}, {1, {7, 34, 9}}, {3, {15, 34, 0}}, {4, {35, 20, 10}}}},
+    {"REUBATELA",
+     {{7, {46, 46, 38}}, {0, {0, 21, 21}}, {1, {0, 22, 24}}, {3, {0, 49, 42}}, {4, {38, 23, 13}}}},
+    {"SOUTHWEST",
+     {{0, {24, 4, 1}}, {1, {35, 17, 17}}, {4, {4, 36, 35}}, {3, {62, 18, 21}}, {7, {63, 41, 34}}}},
 };
 
 TEST_F(ColourSchemeTest, EachSchemeSetsItsRegistersForTheRunAndGivesThemBack) {
@@ -226,17 +251,41 @@ const std::string NoVga = "Tolkar's custom colors are available";
 const std::string Unknown = "Tolkar received an unknown command parameter:  ";
 
 const ReportCase ReportCases[] = {
-    {"SixParameters", Display::ColourVga, "go SONTAE BL BL BL XX",
-     {"Tolkar accepts only five parameters"}, false, nullptr},
-    {"UnknownCodeAfterAScheme", Display::ColourVga, "go SONTAE xX", {Unknown + "xX"}, false,
+    {"SixParameters",
+     Display::ColourVga,
+     "go SONTAE BL BL BL XX",
+     {"Tolkar accepts only five parameters"},
+     false,
+     nullptr},
+    {"UnknownCodeAfterAScheme",
+     Display::ColourVga,
+     "go SONTAE xX",
+     {Unknown + "xX"},
+     false,
      "SONTAE"},
-    {"TenCharactersCompared", Display::ColourVga, "go AUTOCOLORXY", {Unknown + "AUTOCOLORXY"}, false,
+    {"TenCharactersCompared",
+     Display::ColourVga,
+     "go AUTOCOLORXY",
+     {Unknown + "AUTOCOLORXY"},
+     false,
      nullptr},
-    {"TenCharactersOfAWord", Display::ColourVga, "go SOUTHWESTX", {Unknown + "SOUTHWESTX"}, false,
+    {"TenCharactersOfAWord",
+     Display::ColourVga,
+     "go SOUTHWESTX",
+     {Unknown + "SOUTHWESTX"},
+     false,
      nullptr},
-    {"EgaRefusesEachWordOnce", Display::ColourEga, "go SONTAE AUTOCOLOR BL", {NoVga, NoVga}, true,
+    {"EgaRefusesEachWordOnce",
+     Display::ColourEga,
+     "go SONTAE AUTOCOLOR BL",
+     {NoVga, NoVga},
+     true,
      nullptr},
-    {"MonochromeVgaRefusesASchemeButHasADac", Display::MonochromeVga, "go FOREST", {NoVga}, true,
+    {"MonochromeVgaRefusesASchemeButHasADac",
+     Display::MonochromeVga,
+     "go FOREST",
+     {NoVga},
+     true,
      nullptr},
     {"MonochromeRefusesAScheme", Display::Monochrome, "go NOUTISE BL", {NoVga}, true, nullptr},
 };
@@ -267,7 +316,8 @@ TEST_P(ColourReportOnDisplayTest, ReportsAndWhatFollows) {
     EXPECT_EQ(box.AttrAt(41, 11), vpc::IsMonochrome(c.Kind) ? 0x70 : 0x4F);
     std::vector<pc::DacColour> expected = before;
     if (c.SchemeInForceAtTheBoxes)
-      for (const auto& [reg, colour] : SchemeValues.at(c.SchemeInForceAtTheBoxes)) expected[reg] = colour;
+      for (const auto& [reg, colour] : SchemeValues.at(c.SchemeInForceAtTheBoxes))
+        expected[reg] = colour;
     EXPECT_EQ(box.Dac, expected);
   }
   EXPECT_EQ(machine.Tones().size(), 2 * c.Boxes.size());  // a beep before each box

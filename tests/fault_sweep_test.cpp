@@ -35,8 +35,9 @@ std::string LongBlock() {
 // A top menu whose first item opens a submenu that opens itself again, and
 // whose second item runs the long block.
 std::vector<std::string> ChainFiles() {
-  return {"Main\r\nSub,opens the chain\r\nRun,eight long lines\r\n\r\n^SUB.TXT\r\n\r\n" + LongBlock(),
-          "SUB.TXT\nChain\r\nDeeper\r\nBack\r\n\r\n^sub.txt\r\n\r\nECHO BACK\r\n"};
+  return {
+      "Main\r\nSub,opens the chain\r\nRun,eight long lines\r\n\r\n^SUB.TXT\r\n\r\n" + LongBlock(),
+      "SUB.TXT\nChain\r\nDeeper\r\nBack\r\n\r\n^sub.txt\r\n\r\nECHO BACK\r\n"};
 }
 
 // Down to the twelfth menu, the nesting-limit box there, back up to the
@@ -63,7 +64,8 @@ TEST(FaultSweep, EveryHeapRequestOfARunFailingInTurn) {
     const char* Name;
     uint64_t Failures;
   };
-  for (const Mode& mode : {Mode{"that request alone fails", 1}, Mode{"every request from it on fails", UINT64_MAX}}) {
+  for (const Mode& mode :
+       {Mode{"that request alone fails", 1}, Mode{"every request from it on fails", UINT64_MAX}}) {
     SCOPED_TRACE(mode.Name);
     size_t reported = 0;
     for (uint64_t request = 0; request <= clean.HeapRequests; ++request) {
@@ -71,7 +73,8 @@ TEST(FaultSweep, EveryHeapRequestOfARunFailingInTurn) {
       const RunResult result = RunScripted(run);
       EXPECT_TRUE(result.Broken.empty()) << "request " << request << Joined(result.Broken);
       // Short memory never ends the program: it is reported or done without.
-      EXPECT_NE(result.How, RunResult::End::Box) << "request " << request << ": " << result.LastWaitRow11;
+      EXPECT_NE(result.How, RunResult::End::Box)
+          << "request " << request << ": " << result.LastWaitRow11;
       if (result.NotSavedReports > 0) ++reported;
     }
     EXPECT_GT(reported, 0u) << "a message box whose screen could not be saved says so on row 1";
@@ -98,7 +101,9 @@ TEST(FaultSweep, EveryFileOperationOfTheHandOffFailingInTurn) {
 
   size_t batchFailures = 0;
   for (uint64_t operation = 0; operation < clean.FileOperations; ++operation) {
-    run.Faults = [&](vpc::VirtualPc& pc) { pc.FailFileOperationAfter(operation, pc::DosWriteFault); };
+    run.Faults = [&](vpc::VirtualPc& pc) {
+      pc.FailFileOperationAfter(operation, pc::DosWriteFault);
+    };
     const RunResult result = RunScripted(run);
     EXPECT_TRUE(result.Broken.empty()) << "operation " << operation << Joined(result.Broken);
     EXPECT_EQ(result.How, RunResult::End::Box) << "operation " << operation;

@@ -85,14 +85,21 @@ TEST_F(HelpTest, TheHelpScreenIsTheSameAfterAPrintoutACancelledOneAFailedOneAndN
       {"none: Esc", {keys::Esc}, true, vpc::PrinterState::Ready, false, Question},
       {"a printout", {keys::Enter}, true, vpc::PrinterState::Ready, true, Question},
       // Off line: the printer-wait window, where Esc (typed at a poll) cancels.
-      {"a cancelled one", {keys::ForChar('y')}, true, vpc::PrinterState::OffLine, false,
-       Question},
+      {"a cancelled one", {keys::ForChar('y')}, true, vpc::PrinterState::OffLine, false, Question},
       // No manual: the file error box waits for a key.
-      {"a failed one", {keys::ForChar('Y'), keys::Enter}, false, vpc::PrinterState::Ready, false,
+      {"a failed one",
+       {keys::ForChar('Y'), keys::Enter},
+       false,
+       vpc::PrinterState::Ready,
+       false,
        "The file named 'C:\\TOLKAR\\MANUAL.DOC'"},
       // The printer refuses the first line: the printer error box waits for a key.
-      {"a refused one", {keys::ForChar('y'), keys::Enter}, true, vpc::PrinterState::FaultsWhileReady,
-       false, "Printing stopped: the printer reported an error"},
+      {"a refused one",
+       {keys::ForChar('y'), keys::Enter},
+       true,
+       vpc::PrinterState::FaultsWhileReady,
+       false,
+       "Printing stopped: the printer reported an error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +137,8 @@ TEST_F(HelpTest, TheManualIsPrintedWithItsHeaderAndTheFooterNamingIt) {
   EXPECT_EQ(out.substr(0, Header.size() + 6), Header + "\r\n\r\n\r\n");
   EXPECT_NE(out.find("\r\nFirst line.\r\nSecond line.\r\n"), std::string::npos);
   const std::string footer = "           C:\\TOLKAR\\MANUAL.DOC";
-  EXPECT_EQ(out.substr(out.rfind("\r\n") + 2), footer + std::string(68 - footer.size(), ' ') + "p. 1\f\r");
+  EXPECT_EQ(out.substr(out.rfind("\r\n") + 2),
+            footer + std::string(68 - footer.size(), ' ') + "p. 1\f\r");
   ExpectHelpScreen(0x1F, 0x07);
 }
 
@@ -141,7 +149,8 @@ TEST_F(HelpTest, AProgramInTheRootOfDriveCPrintsTheManualFromTheRoot) {
   const std::string& out = machine.PrinterOutput();
   EXPECT_NE(out.find("\r\nRoot manual.\r\n"), std::string::npos);
   const std::string footer = "           C:\\MANUAL.DOC";
-  EXPECT_EQ(out.substr(out.rfind("\r\n") + 2), footer + std::string(68 - footer.size(), ' ') + "p. 1\f\r");
+  EXPECT_EQ(out.substr(out.rfind("\r\n") + 2),
+            footer + std::string(68 - footer.size(), ' ') + "p. 1\f\r");
   ExpectHelpScreen(0x1F, 0x07);
 }
 
@@ -165,7 +174,8 @@ TEST_F(HelpTest, TheShippedManualPrintsToTheNinePagesTheQuestionNames) {
   ASSERT_FALSE(manual.empty());
   // Plain text of at most 80 columns with CR LF line ends.
   size_t lineNo = 1, start = 0;
-  for (size_t end; (end = manual.find("\r\n", start)) != std::string::npos; start = end + 2, ++lineNo) {
+  for (size_t end; (end = manual.find("\r\n", start)) != std::string::npos;
+       start = end + 2, ++lineNo) {
     std::string line = manual.substr(start, end - start);
     EXPECT_LE(line.size(), 80u) << "line " << lineNo;
     EXPECT_EQ(line.find_first_of("\r\n\t\f\x1a"), std::string::npos) << "line " << lineNo;

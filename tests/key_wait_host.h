@@ -16,7 +16,7 @@ struct ScreenShot {
   uint64_t AtMs = 0;
   bool CursorHidden = false;
   bool PointerShown = false;
-  std::vector<uint16_t> Cells;  // 80 x 25, row by row
+  std::vector<uint16_t> Cells;     // 80 x 25, row by row
   std::vector<pc::DacColour> Dac;  // the 256 DAC colour registers
 
   uint16_t Cell(int col, int row) const { return Cells[(row - 1) * 80 + (col - 1)]; }
@@ -88,7 +88,9 @@ class KeyWaitHost : public vpc::Host {
     else
       pc.TypeKey(input.Keystroke);
   }
-  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override {
+    pc.AdvanceClock(milliseconds);
+  }
   void Poll(vpc::VirtualPc& pc) override {
     // A program that never stops polling would hang the test.
     if (++Polls > 1000000) throw std::runtime_error("the program polls for a key for ever");

@@ -144,7 +144,8 @@ TEST_F(KeyboardTest, FlushKeysDropsWaitingKeystrokesAndKeepsTheCode) {
     EXPECT_EQ(Keyboard.KeyChar, 'q');
     EXPECT_EQ(machine.Now(), before);
 
-    for (uint16_t keystroke : {keys::ForChar('x'), keys::Esc, keys::Down}) machine.TypeKey(keystroke);
+    for (uint16_t keystroke : {keys::ForChar('x'), keys::Esc, keys::Down})
+      machine.TypeKey(keystroke);
     Keyboard.KeyCode = KeyTab;
     FlushKeys();
     EXPECT_TRUE(machine.KeyboardRing().empty());

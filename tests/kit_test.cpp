@@ -19,7 +19,7 @@ TEST_F(KitTest, PutTextPutCharsAndClipping) {
   machine.SetCell(10, 3, 0x1E41);
   Draw([] {
     kit::PutText("Hello", 1, 2, 0x1F);
-    kit::PutChars("xyz", 10, 3);         // keeps 1Eh under x
+    kit::PutChars("xyz", 10, 3);          // keeps 1Eh under x
     kit::PutText("ABCDEF", 77, 4, 0x70);  // cut at column 80
   });
   EXPECT_EQ(machine.Text(1, 2, 5), "Hello");
@@ -69,7 +69,9 @@ TEST_F(KitTest, PutCodedSwitchesAmongFourAttributesAndNests) {
        {0x30, 0x3F, 0x30, 0x30, 0x30, 0x30, 0x4E, 0x4F, 0x4E, 0x4E}},
       // Nested pairs: each closing code returns to the attribute outside its pair.
       {"nested", {1, 'A', 3, 'B', 3, 'C', 1, 'D'}, "ABCD", {0x4E, 0x4F, 0x4E, 0x30}},
-      {"three deep", {2, 'a', 1, 'b', 3, 'c', 3, 'd', 1, 'e', 2, 'f'}, "abcdef",
+      {"three deep",
+       {2, 'a', 1, 'b', 3, 'c', 3, 'd', 1, 'e', 2, 'f'},
+       "abcdef",
        {0x3F, 0x4E, 0x4F, 0x4E, 0x3F, 0x30}},
   };
   for (const Case& c : cases) {
@@ -104,7 +106,7 @@ TEST_F(KitTest, ClearAreaAndRecolourRun) {
 TEST_F(KitTest, DrawFrameWithTheStartSetAndACentredHeader) {
   Draw([] { kit::DrawFrame(31, 8, 50, 16, 0x70, " Main Menu ", 0x71); });
   const std::vector<std::pair<std::pair<int, int>, uint8_t>> corners = {
-      {{31, 8}, 213}, {{31, 16}, 212}, {{50, 8}, 184}, {{50, 16}, 190},
+      {{31, 8}, 213},  {{31, 16}, 212}, {{50, 8}, 184},  {{50, 16}, 190},
       {{40, 16}, 205}, {{31, 12}, 179}, {{50, 12}, 179}, {{32, 8}, 205}};
   for (auto& [pos, ch] : corners)
     EXPECT_EQ(machine.CharAt(pos.first, pos.second), ch) << pos.first << "," << pos.second;

@@ -19,7 +19,9 @@ class RoundsHost : public vpc::Host {
  public:
   RoundsHost(std::vector<uint16_t> leadIn, std::vector<uint16_t> round, size_t firstMeasured,
              size_t lastMeasured)
-      : leadIn_(std::move(leadIn)), round_(std::move(round)), first_(firstMeasured),
+      : leadIn_(std::move(leadIn)),
+        round_(std::move(round)),
+        first_(firstMeasured),
         last_(lastMeasured) {}
 
   struct Measure {
@@ -51,7 +53,9 @@ class RoundsHost : public vpc::Host {
     ++waits_;
     pc.TypeKey(key);
   }
-  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override {
+    pc.AdvanceClock(milliseconds);
+  }
   void Poll(vpc::VirtualPc&) override {}
 
  private:

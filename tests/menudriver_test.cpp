@@ -4,8 +4,8 @@
 #include "menus/menudriver.h"
 
 #include <gtest/gtest.h>
-#include "tests/heap_meter.h"
 #include <sys/stat.h>
+#include "tests/heap_meter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -62,13 +62,21 @@ const std::string Long81 = std::string(80, 'x') + "y";
 const BatchCase BatchCases[] = {
     {"TwoLines", WorkedExample, {keys::Enter}, "CD \\WP\r\nWP\r\n"},
     {"SecondItem", WorkedExample, {keys::Down, keys::Enter}, "CD \\CALC\r\nCALC\r\n"},
-    {"EmptyBlock", Lines({"T", "One", "Two", "Three", "", "RUN ONE", "", "", "RUN THREE"}),
-     {keys::Down, keys::Enter}, ""},
-    {"NoBlockForTheItem", Lines({"T", "One", "Two", "Three", "", "RUN ONE"}), {keys::Up, keys::Enter},
+    {"EmptyBlock",
+     Lines({"T", "One", "Two", "Three", "", "RUN ONE", "", "", "RUN THREE"}),
+     {keys::Down, keys::Enter},
      ""},
-    {"CaretLineInsideABlock", Lines({"T", "One", "", "CD \\X", "^NOT.TXT", "RUN"}), {keys::Enter},
+    {"NoBlockForTheItem",
+     Lines({"T", "One", "Two", "Three", "", "RUN ONE"}),
+     {keys::Up, keys::Enter},
+     ""},
+    {"CaretLineInsideABlock",
+     Lines({"T", "One", "", "CD \\X", "^NOT.TXT", "RUN"}),
+     {keys::Enter},
      "CD \\X\r\n^NOT.TXT\r\nRUN\r\n"},
-    {"LineOf81Characters", Lines({"T", "One", "", Long81, "  "}), {keys::Enter},
+    {"LineOf81Characters",
+     Lines({"T", "One", "", Long81, "  "}),
+     {keys::Enter},
      std::string(80, 'x') + "\r\n  \r\n"},
     {"ChosenByHotLetter", WorkedExample, {keys::ForChar('s')}, "CD \\CALC\r\nCALC\r\n"},
 };
@@ -79,8 +87,8 @@ TEST_P(BatchFileTest, TheChosenBlockIsWrittenAndHandedOff) {
   const BatchCase& c = GetParam();
   WriteProgramFile("TOLKAR.TXT", c.Menu);
   // An older batch file, longer than any new one, is replaced whole.
-  WriteProgramFile("TOLKAR$$.BAT", "OLD LINE ONE\r\nOLD LINE TWO\r\nOLD LINE THREE\r\n" +
-                                       std::string(200, 'z'));
+  WriteProgramFile("TOLKAR$$.BAT",
+                   "OLD LINE ONE\r\nOLD LINE TWO\r\nOLD LINE THREE\r\n" + std::string(200, 'z'));
   for (uint16_t key : c.Keys) machine.TypeKey(key);
   machine.TypeKey(keys::ForChar('q'));  // typed ahead, dropped before the hand-off
   AnswerWaits({});
@@ -222,11 +230,14 @@ class HeapWatchingHost : public vpc::Host {
 
   void WaitForKeystroke(vpc::VirtualPc& pc) override {
     InUse.push_back(testing_support::LiveHeapBytes());
-    ShowsBox.push_back(pc.Text(41 - int(boxText_.size()) / 2, 11, int(boxText_.size())) == boxText_);
+    ShowsBox.push_back(pc.Text(41 - int(boxText_.size()) / 2, 11, int(boxText_.size())) ==
+                       boxText_);
     if (next_ >= keys_.size()) throw vpc::KeyboardStarved{};
     pc.TypeKey(keys_[next_++]);
   }
-  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override {
+    pc.AdvanceClock(milliseconds);
+  }
   void Poll(vpc::VirtualPc&) override {}
 
  private:

@@ -59,36 +59,85 @@ const std::vector<MenuCase> MenuCases = {
      Lines({"Main Menu", "Word processor,Edit letters and reports", "Spreadsheet",
             "Utilities,More tools", "", "CD \\WP", "WP", "", "CD \\CALC", "CALC", ""}) +
          "^util.txt",
-     "Main Menu", 3,
-     {{"Word processor", "Edit letters and reports"}, {"Spreadsheet", ""}, {"Utilities", "More tools"}},
-     14, {{"CD \\WP", "WP"}, {"CD \\CALC", "CALC"}, {"^util.txt"}}},
-    {"CommaInTitle", Lines({"Tools,not shown", "A", "", "RUN A"}), "Tools", 1, {{"A", ""}}, 5,
+     "Main Menu",
+     3,
+     {{"Word processor", "Edit letters and reports"},
+      {"Spreadsheet", ""},
+      {"Utilities", "More tools"}},
+     14,
+     {{"CD \\WP", "WP"}, {"CD \\CALC", "CALC"}, {"^util.txt"}}},
+    {"CommaInTitle",
+     Lines({"Tools,not shown", "A", "", "RUN A"}),
+     "Tools",
+     1,
+     {{"A", ""}},
+     5,
      {{"RUN A"}}},
     {"LineStartingWithCommaEndsTheList",
-     Lines({"T", "Alpha,first", ",dropped", "RUN ALPHA", "", "NEVER READ"}), "T", 1,
-     {{"Alpha", "first"}}, 5, {{"RUN ALPHA"}}},
+     Lines({"T", "Alpha,first", ",dropped", "RUN ALPHA", "", "NEVER READ"}),
+     "T",
+     1,
+     {{"Alpha", "first"}},
+     5,
+     {{"RUN ALPHA"}}},
     {"BlanksAreText",
-     Lines({"T", "   ", "Games, play a game, or two", "", "CD \\X", "  ", "RUN", "", "PLAY"}), "T", 2,
-     {{"   ", ""}, {"Games", " play a game, or two"}}, 5, {{"CD \\X", "  ", "RUN"}, {"PLAY"}}},
-    {"ItemLinesCutAt60", Lines({std::string(70, 'T'), Long60, Long65, ""}), std::string(60, 'T'), 2,
-     {{std::string(58, 'a'), "d"}, {std::string(60, 'b'), ""}}, 60, {{}, {}}},
-    {"BlockLinesCutAt80", Lines({"T", "A", "", std::string(100, 'x'), "yyyyy"}), "T", 1, {{"A", ""}}, 1,
+     Lines({"T", "   ", "Games, play a game, or two", "", "CD \\X", "  ", "RUN", "", "PLAY"}),
+     "T",
+     2,
+     {{"   ", ""}, {"Games", " play a game, or two"}},
+     5,
+     {{"CD \\X", "  ", "RUN"}, {"PLAY"}}},
+    {"ItemLinesCutAt60",
+     Lines({std::string(70, 'T'), Long60, Long65, ""}),
+     std::string(60, 'T'),
+     2,
+     {{std::string(58, 'a'), "d"}, {std::string(60, 'b'), ""}},
+     60,
+     {{}, {}}},
+    {"BlockLinesCutAt80",
+     Lines({"T", "A", "", std::string(100, 'x'), "yyyyy"}),
+     "T",
+     1,
+     {{"A", ""}},
+     1,
      {{std::string(80, 'x'), "yyyyy"}}},
     {"EighteenItemsThenEmptyLine", MenuWithItems(18, Lines({"", "RUN 1"})), "Title", 18,
-     NumberedMenuItems(18), 7, [] {
+     NumberedMenuItems(18), 7,
+     [] {
        std::vector<Block> blocks(18);
        blocks[0] = {"RUN 1"};
        return blocks;
      }()},
     {"EighteenItemsThenEndOfFile", MenuWithItems(18, ""), "Title", 18, NumberedMenuItems(18), 7,
      std::vector<Block>(18)},
-    {"NoEmptyLineAfterLastItem", "T\r\nAlpha\r\nBeta", "T", 2, {{"Alpha", ""}, {"Beta", ""}}, 5,
+    {"NoEmptyLineAfterLastItem",
+     "T\r\nAlpha\r\nBeta",
+     "T",
+     2,
+     {{"Alpha", ""}, {"Beta", ""}},
+     5,
      {{}, {}}},
-    {"FewerBlocksThanItems", Lines({"T", "A", "B", "C", "", "RUN A"}), "T", 3,
-     {{"A", ""}, {"B", ""}, {"C", ""}}, 1, {{"RUN A"}, {}, {}}},
-    {"CtrlZInTheItemList", "T\r\nA\r\nB\x1a" "C\r\n\r\nRUN\r\n", "T", 2, {{"A", ""}, {"B", ""}}, 1,
+    {"FewerBlocksThanItems",
+     Lines({"T", "A", "B", "C", "", "RUN A"}),
+     "T",
+     3,
+     {{"A", ""}, {"B", ""}, {"C", ""}},
+     1,
+     {{"RUN A"}, {}, {}}},
+    {"CtrlZInTheItemList",
+     "T\r\nA\r\nB\x1a"
+     "C\r\n\r\nRUN\r\n",
+     "T",
+     2,
+     {{"A", ""}, {"B", ""}},
+     1,
      {{}, {}}},
-    {"CtrlZInABlock", "T\r\nA\r\n\r\nRUN1\r\nRUN2\x1aRUN3\r\n", "T", 1, {{"A", ""}}, 1,
+    {"CtrlZInABlock",
+     "T\r\nA\r\n\r\nRUN1\r\nRUN2\x1aRUN3\r\n",
+     "T",
+     1,
+     {{"A", ""}},
+     1,
      {{"RUN1", "RUN2"}}},
     {"LineFeedsAloneAreText", LfOnly, LfOnly, 0, {}, static_cast<uint16_t>(LfOnly.size()), {}},
     {"TitleWithoutItems", "Just a title", "Just a title", 0, {}, 12, {}},
@@ -181,7 +230,8 @@ TEST_F(MenuFileTest, SubmenuFilesAreFoundByTheirNames) {
     const char* Line;
     const char* HostFile;
   };
-  for (const Case& c : {Case{"^util.txt", "util.txt"}, Case{"^averylongname.txt", "AVERYLONGNAM"}}) {
+  for (const Case& c :
+       {Case{"^util.txt", "util.txt"}, Case{"^averylongname.txt", "AVERYLONGNAM"}}) {
     SCOPED_TRACE(c.Line);
     WriteProgramFile("TOLKAR.TXT", Lines({"Main", "Utilities", "", c.Line}));
     WriteProgramFile(c.HostFile, Lines({"Tools", "Backup"}));
@@ -247,9 +297,10 @@ TEST_P(MenuFileErrorTest, EndsTheProgramAfterTheFileErrorBox) {
   // The first block is longer than the read buffer, so that reading past
   // it needs the disk again.
   if (c.WriteTopMenu)
-    WriteProgramFile("TOLKAR.TXT", Lines({"Main", "One", "Two", "", c.Submenu ? c.Submenu : "RUN"}) +
-                                       Lines(std::vector<std::string>(20, std::string(60, 'z'))) +
-                                       Lines({"", "RUN TWO"}));
+    WriteProgramFile("TOLKAR.TXT",
+                     Lines({"Main", "One", "Two", "", c.Submenu ? c.Submenu : "RUN"}) +
+                         Lines(std::vector<std::string>(20, std::string(60, 'z'))) +
+                         Lines({"", "RUN TWO"}));
   if (c.FailingRead) machine.FailReadsOf(c.FailingRead);
 
   testing_support::KeyWaitHost host({vpc::keys::Esc});
@@ -286,17 +337,16 @@ TEST_P(MenuFileErrorTest, EndsTheProgramAfterTheFileErrorBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     MenuFiles, MenuFileErrorTest,
-    ::testing::Values(
-        FileErrorCase{"MissingTopMenu", false, nullptr, nullptr, false, "C:\\TOLKAR\\TOLKAR.TXT",
-                      false},
-        FileErrorCase{"UnreadableTopMenu", true, "TOLKAR.TXT", nullptr, false,
-                      "C:\\TOLKAR\\TOLKAR.TXT", false},
-        FileErrorCase{"SubmenuNameWithABlank", true, nullptr, "^ util.txt", false,
-                      "C:\\TOLKAR\\ UTIL.TXT", true},
-        FileErrorCase{"MissingSubmenu", true, nullptr, "^nothere.txt", false,
-                      "C:\\TOLKAR\\NOTHERE.TXT", true},
-        FileErrorCase{"FailureInTheBlocks", true, nullptr, nullptr, true,
-                      "C:\\TOLKAR\\TOLKAR.TXT", true}),
+    ::testing::Values(FileErrorCase{"MissingTopMenu", false, nullptr, nullptr, false,
+                                    "C:\\TOLKAR\\TOLKAR.TXT", false},
+                      FileErrorCase{"UnreadableTopMenu", true, "TOLKAR.TXT", nullptr, false,
+                                    "C:\\TOLKAR\\TOLKAR.TXT", false},
+                      FileErrorCase{"SubmenuNameWithABlank", true, nullptr, "^ util.txt", false,
+                                    "C:\\TOLKAR\\ UTIL.TXT", true},
+                      FileErrorCase{"MissingSubmenu", true, nullptr, "^nothere.txt", false,
+                                    "C:\\TOLKAR\\NOTHERE.TXT", true},
+                      FileErrorCase{"FailureInTheBlocks", true, nullptr, nullptr, true,
+                                    "C:\\TOLKAR\\TOLKAR.TXT", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

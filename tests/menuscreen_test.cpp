@@ -81,13 +81,11 @@ struct LayoutRow {
 };
 
 const LayoutRow LayoutTable[] = {
-    {0, 13, 0, 11, 15, 16},  {1, 12, 2, 10, 14, 17}, {2, 11, 2, 9, 15, 18},
-    {3, 10, 2, 8, 16, 19},   {4, 9, 2, 7, 17, 20},   {5, 8, 2, 6, 18, 21},
-    {6, 7, 2, 5, 19, 22},    {7, 6, 2, 4, 20, 23},   {8, 5, 2, 3, 21, 23},
-    {9, 8, 1, 6, 18, 20},    {10, 7, 1, 5, 18, 20},  {11, 7, 1, 5, 19, 21},
-    {12, 6, 1, 4, 19, 21},   {13, 6, 1, 4, 20, 22},  {14, 5, 1, 3, 20, 22},
-    {15, 5, 1, 3, 21, 23},   {16, 4, 1, 2, 21, 23},  {17, 4, 1, 3, 21, 23},
-    {18, 3, 1, 2, 21, 23},
+    {0, 13, 0, 11, 15, 16}, {1, 12, 2, 10, 14, 17}, {2, 11, 2, 9, 15, 18}, {3, 10, 2, 8, 16, 19},
+    {4, 9, 2, 7, 17, 20},   {5, 8, 2, 6, 18, 21},   {6, 7, 2, 5, 19, 22},  {7, 6, 2, 4, 20, 23},
+    {8, 5, 2, 3, 21, 23},   {9, 8, 1, 6, 18, 20},   {10, 7, 1, 5, 18, 20}, {11, 7, 1, 5, 19, 21},
+    {12, 6, 1, 4, 19, 21},  {13, 6, 1, 4, 20, 22},  {14, 5, 1, 3, 20, 22}, {15, 5, 1, 3, 21, 23},
+    {16, 4, 1, 2, 21, 23},  {17, 4, 1, 3, 21, 23},  {18, 3, 1, 2, 21, 23},
 };
 
 TEST_F(MenuScreenTest, LayoutForEveryItemCount) {
@@ -141,9 +139,8 @@ TEST_F(MenuScreenTest, AnEmptyTitleLineShowsAnEmptyWindow) {
 }
 
 TEST_F(MenuScreenTest, TheWorkedWindowOfThreeItems) {
-  WriteProgramFile("TOLKAR.TXT",
-                   MenuFile("Main Menu", {"Word processor,Edit letters and reports", "Spreadsheet",
-                                          "Utilities,More tools"}));
+  WriteProgramFile("TOLKAR.TXT", MenuFile("Main Menu", {"Word processor,Edit letters and reports",
+                                                        "Spreadsheet", "Utilities,More tools"}));
   const ScreenShot menu = RunMenus({keys::Esc}).Waits.at(0);
 
   // Window columns 30 to 51, rows 8 to 16; frame on columns 31 and 50.
@@ -226,9 +223,9 @@ TEST_F(MenuScreenTest, TheBannerShowsOnTheFirstMenuOnly) {
 
   ASSERT_EQ(host.Waits.size(), 3u);
   const std::string shade(80, char(LightShade));
-  EXPECT_EQ(host.Waits[0].Row(1), shade);  // gone after the first wait
+  EXPECT_EQ(host.Waits[0].Row(1), shade);                         // gone after the first wait
   EXPECT_EQ(host.Waits[1].Text(66, 1, 15), shade.substr(0, 15));  // the submenu
-  EXPECT_EQ(host.Waits[2].Row(1), shade);  // the top menu again
+  EXPECT_EQ(host.Waits[2].Row(1), shade);                         // the top menu again
 }
 
 // The menu of level L (files TOLKAR.TXT, M2.TXT ... M12.TXT): a title of 14
@@ -267,7 +264,8 @@ TEST_F(CascadeTest, DownToLevelTwelveAndBackWithEveryScreenRestored) {
   ASSERT_EQ(waits.size(), 23u);
 
   // On the way down each level's window is centred by its own layout.
-  for (int level : {1, 2, 12}) EXPECT_EQ(TitleShown(waits[level - 1]), " " + LevelTitle(level) + " ");
+  for (int level : {1, 2, 12})
+    EXPECT_EQ(TitleShown(waits[level - 1]), " " + LevelTitle(level) + " ");
 
   // Twelve deep, level L's frame stands at column 7L - 6, row L, with the
   // chosen item in the chosen-item attribute.
@@ -366,7 +364,9 @@ const ShortMemoryCase ShortMemoryCases[] = {
      {keys::Enter, keys::Esc, keys::Esc},
      0,
      0,
-     {{1, 1, 1, LightShade, TopLeft}, {1, 31, 8, TopLeft, LightShade}, {1, 37, 10, TopLeft, TopLeft}},
+     {{1, 1, 1, LightShade, TopLeft},
+      {1, 31, 8, TopLeft, LightShade},
+      {1, 37, 10, TopLeft, TopLeft}},
      {0, 2}},
     // The frame copy (two requests) succeeds, the level screen fails: the
     // cascade is pasted, and the way back to SUB.TXT restores nothing.
@@ -386,8 +386,9 @@ class ShortMemoryTest : public MenuScreenTest,
 
 TEST_P(ShortMemoryTest, TheScreenShowsWhichCopyFailed) {
   const ShortMemoryCase& c = GetParam();
-  WriteProgramFile("TOLKAR.TXT", MenuFile("Main Menu", {"Word processor,Edit", "Spreadsheet", "Utilities"},
-                                          {{"^SUB.TXT"}, {"CALC"}, {"ECHO"}}));
+  WriteProgramFile("TOLKAR.TXT",
+                   MenuFile("Main Menu", {"Word processor,Edit", "Spreadsheet", "Utilities"},
+                            {{"^SUB.TXT"}, {"CALC"}, {"ECHO"}}));
   WriteProgramFile("SUB.TXT", MenuFile("Sub", {"X,desc"}, {{"^SUB2.TXT"}}));
   WriteProgramFile("SUB2.TXT", MenuFile("Deep", {"A", "B", "C", "D", "E", "F", "G", "H"}));
 
@@ -401,7 +402,8 @@ TEST_P(ShortMemoryTest, TheScreenShowsWhichCopyFailed) {
     const std::vector<ScreenShot> waits = RunMenus(c.Keys, arm).Waits;
     ASSERT_EQ(waits.size(), c.Keys.size());
     for (const CellWanted& cell : c.Cells)
-      EXPECT_EQ(waits[cell.Wait].CharAt(cell.Col, cell.Row), shortOfMemory ? cell.Short : cell.Enough)
+      EXPECT_EQ(waits[cell.Wait].CharAt(cell.Col, cell.Row),
+                shortOfMemory ? cell.Short : cell.Enough)
           << "wait " << cell.Wait << " column " << cell.Col << " row " << cell.Row;
     if (shortOfMemory) {
       EXPECT_TRUE(waits[c.SameScreens.first].Cells == waits[c.SameScreens.second].Cells);

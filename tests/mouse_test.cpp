@@ -174,10 +174,10 @@ TEST_F(MouseTest, WithoutAMouseTheKeysAlone) {
 }
 
 const std::string WorkedMenu = testing_support::Lines(
-    {"Main Menu", "Word processor,Edit letters and reports", "Spreadsheet", "Utilities,More tools", "",
-     "CD \\WP", "WP", "", "CD \\CALC", "CALC", "", "^util.txt"});
-const std::string UtilMenu =
-    testing_support::Lines({"Utilities", "Disk check,Check the disk", "Backup", "", "CHKDSK", "", "BACKUP"});
+    {"Main Menu", "Word processor,Edit letters and reports", "Spreadsheet", "Utilities,More tools",
+     "", "CD \\WP", "WP", "", "CD \\CALC", "CALC", "", "^util.txt"});
+const std::string UtilMenu = testing_support::Lines(
+    {"Utilities", "Disk check,Check the disk", "Backup", "", "CHKDSK", "", "BACKUP"});
 
 // Where a text stands in a shot: its first cell.
 std::pair<int, int> Find(const ScreenShot& shot, const std::string& text) {
@@ -205,8 +205,9 @@ TEST_F(MouseTest, TheMenusWithTheMouseAlone) {
   const auto word = Find(Waits()[0], "Word processor");
 
   machine.InstallMouse();
-  AnswerWaitsWith({Click(utilities.first, utilities.second), Click(utilities.first, utilities.second),
-                   Wheel(1), RightClick(1, 1), Wheel(-2), Click(spreadsheet.first + 3, spreadsheet.second)});
+  AnswerWaitsWith({Click(utilities.first, utilities.second),
+                   Click(utilities.first, utilities.second), Wheel(1), RightClick(1, 1), Wheel(-2),
+                   Click(spreadsheet.first + 3, spreadsheet.second)});
   ASSERT_EQ(RunProgram("go"), 0);
   ASSERT_EQ(Waits().size(), 6u);
   EXPECT_EQ(Waits()[3].Text(backup.first, backup.second, 6), "Backup");

@@ -84,14 +84,17 @@ class PickListTest : public testing_support::ProgramTest {
     EXPECT_FALSE(ended.has_value());
   }
 
-  Outcome RunList(const std::vector<Item>& items, std::vector<Input> inputs,
-                  uint8_t descRow = 0, bool mouse = false) {
+  Outcome RunList(const std::vector<Item>& items, std::vector<Input> inputs, uint8_t descRow = 0,
+                  bool mouse = false) {
     Outcome outcome;
-    RunWithKeys(std::move(inputs), [&] {
-      AddItems(items, descRow);
-      outcome.Result = picklist::RunPickList();
-      outcome.Code = Keyboard.KeyCode;
-    }, false, mouse);
+    RunWithKeys(
+        std::move(inputs),
+        [&] {
+          AddItems(items, descRow);
+          outcome.Result = picklist::RunPickList();
+          outcome.Code = Keyboard.KeyCode;
+        },
+        false, mouse);
     return outcome;
   }
 
@@ -213,45 +216,76 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChoiceCase{"Enter", Three, {keys::Enter}, 1, ThreeHot},
         ChoiceCase{"Down", Three, {keys::Down, keys::Enter}, 2, ThreeHot},
-        ChoiceCase{"DownFromTheLastWraps", Three, {keys::Down, keys::Down, keys::Down, keys::Enter}, 1,
+        ChoiceCase{"DownFromTheLastWraps",
+                   Three,
+                   {keys::Down, keys::Down, keys::Down, keys::Enter},
+                   1,
                    ThreeHot},
         ChoiceCase{"UpFromTheFirstWraps", Three, {keys::Up, keys::Enter}, 3, ThreeHot},
         ChoiceCase{"UpTwice", Three, {keys::Up, keys::Up, keys::Enter}, 2, ThreeHot},
-        ChoiceCase{"UntranslatedKeyRepeatsDown", Three, {keys::Down, F11, keys::Enter}, 3, ThreeHot},
+        ChoiceCase{
+            "UntranslatedKeyRepeatsDown", Three, {keys::Down, F11, keys::Enter}, 3, ThreeHot},
         ChoiceCase{"CtrlARepeatsDown", Three, {keys::Down, CtrlA, keys::Enter}, 3, ThreeHot},
-        ChoiceCase{"OtherKeysDoNothing", Three, {keys::Right, keys::PgDn, keys::Space, keys::Enter}, 1,
+        ChoiceCase{"OtherKeysDoNothing",
+                   Three,
+                   {keys::Right, keys::PgDn, keys::Space, keys::Enter},
+                   1,
                    ThreeHot},
         ChoiceCase{"OneItemStays", {"Only"}, {keys::Down, keys::Up, keys::Enter}, 1, {2}},
         ChoiceCase{"HotLetter", GoHome, {keys::ForChar('h')}, 3, GoHomeHot},
         ChoiceCase{"HotLetterInCapitals", GoHome, {keys::ForChar('H')}, 3, GoHomeHot},
-        ChoiceCase{"SmallLetterForCapitalHotLetter", GoHome, {keys::Down, keys::ForChar('g')}, 1,
+        ChoiceCase{"SmallLetterForCapitalHotLetter",
+                   GoHome,
+                   {keys::Down, keys::ForChar('g')},
+                   1,
                    GoHomeHot},
         ChoiceCase{"OwnHotLetter", GoHome, {keys::ForChar('G')}, 1, GoHomeHot},
-        ChoiceCase{"OwnHotLetterAfterMoving", GoHome, {keys::Down, keys::ForChar('R')}, 2, GoHomeHot},
-        ChoiceCase{"UnknownLetterLeavesTheBar", GoHome, {keys::Down, keys::ForChar('x'), keys::Enter}, 2,
+        ChoiceCase{
+            "OwnHotLetterAfterMoving", GoHome, {keys::Down, keys::ForChar('R')}, 2, GoHomeHot},
+        ChoiceCase{"UnknownLetterLeavesTheBar",
+                   GoHome,
+                   {keys::Down, keys::ForChar('x'), keys::Enter},
+                   2,
                    GoHomeHot},
-        ChoiceCase{"UnknownLetterThenUntranslatedKey", GoHome,
-                   {keys::ForChar('x'), F11, keys::Down, keys::Enter}, 2, GoHomeHot},
+        ChoiceCase{"UnknownLetterThenUntranslatedKey",
+                   GoHome,
+                   {keys::ForChar('x'), F11, keys::Down, keys::Enter},
+                   2,
+                   GoHomeHot},
         ChoiceCase{"Digit", {"Games", "3D Chess"}, {keys::ForChar('3')}, 2, {2, 2}},
-        ChoiceCase{"MinusCannotChoose", {"-Remove", "Run"}, {keys::ForChar('-'), keys::Down, keys::Enter},
-                   2, {2, 2}},
+        ChoiceCase{"MinusCannotChoose",
+                   {"-Remove", "Run"},
+                   {keys::ForChar('-'), keys::Down, keys::Enter},
+                   2,
+                   {2, 2}},
         ChoiceCase{"LetterAfterAMinusItem", {"-Remove", "Run"}, {keys::ForChar('r')}, 2, {2, 2}},
         // " Alpha ", " Beta " and " Gamma " from column 10 on rows 4, 6 and 8.
-        ChoiceCase{"ClickMovesTheBarASecondChooses", Three, {Click(12, 6), Click(13, 6)}, 2, ThreeHot},
+        ChoiceCase{
+            "ClickMovesTheBarASecondChooses", Three, {Click(12, 6), Click(13, 6)}, 2, ThreeHot},
         ChoiceCase{"ClickOnTheBarsBlanks", Three, {Click(10, 8), Click(16, 8)}, 3, ThreeHot},
         ChoiceCase{"ClickOnTheHighlightedItemChooses", Three, {Click(14, 4)}, 1, ThreeHot},
-        ChoiceCase{"ClicksElsewhereDoNothing", Three,
-                   {Click(9, 6), Click(16, 6), Click(12, 5), Click(1, 1), keys::Enter}, 1, ThreeHot},
-        ChoiceCase{"ClickBackAfterDown", Three, {keys::Down, Click(11, 4), keys::Enter}, 1, ThreeHot},
-        ChoiceCase{"ClickLeavesTheLastKeysCode", Three, {keys::Down, Click(11, 4), CtrlA, keys::Enter},
-                   2, ThreeHot},
+        ChoiceCase{"ClicksElsewhereDoNothing",
+                   Three,
+                   {Click(9, 6), Click(16, 6), Click(12, 5), Click(1, 1), keys::Enter},
+                   1,
+                   ThreeHot},
+        ChoiceCase{
+            "ClickBackAfterDown", Three, {keys::Down, Click(11, 4), keys::Enter}, 1, ThreeHot},
+        ChoiceCase{"ClickLeavesTheLastKeysCode",
+                   Three,
+                   {keys::Down, Click(11, 4), CtrlA, keys::Enter},
+                   2,
+                   ThreeHot},
         ChoiceCase{"WheelTowardTheUserIsDown", Three, {Wheel(1), keys::Enter}, 2, ThreeHot},
         ChoiceCase{"WheelAwayIsUpAndWraps", Three, {Wheel(-1), keys::Enter}, 3, ThreeHot},
         ChoiceCase{"EachWheelStepMovesTheBar", Three, {Wheel(2), keys::Enter}, 3, ThreeHot},
-        ChoiceCase{"WheelIsDownForAnUntranslatedKey", Three, {Wheel(1), CtrlA, keys::Enter}, 3,
-                   ThreeHot},
-        ChoiceCase{"ClickOnAHotLetterItemAfterATypedMiss", GoHome,
-                   {keys::ForChar('x'), Click(12, 8), Click(12, 8)}, 3, GoHomeHot}),
+        ChoiceCase{
+            "WheelIsDownForAnUntranslatedKey", Three, {Wheel(1), CtrlA, keys::Enter}, 3, ThreeHot},
+        ChoiceCase{"ClickOnAHotLetterItemAfterATypedMiss",
+                   GoHome,
+                   {keys::ForChar('x'), Click(12, 8), Click(12, 8)},
+                   3,
+                   GoHomeHot}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PickListTest, EscLeavesTheBarAndGivesTheDescriptionRowBack) {
@@ -267,8 +301,9 @@ TEST_F(PickListTest, EscLeavesTheBarAndGivesTheDescriptionRowBack) {
 // Each item under the bar shows its own description centred on the row,
 // over what the row held before the run; the run gives the row back.
 TEST_F(PickListTest, DescriptionRowFollowsTheBar) {
-  const std::vector<Item> items = {
-      {"Word processor", "Edit letters and reports"}, {"Spreadsheet", ""}, {"Utilities", "More tools"}};
+  const std::vector<Item> items = {{"Word processor", "Edit letters and reports"},
+                                   {"Spreadsheet", ""},
+                                   {"Utilities", "More tools"}};
   Outcome outcome;
   RunWithKeys({keys::Down, keys::Down, keys::Up, keys::Enter}, [&] {
     kit::SetCursor(0x0604, 0x0607);  // row 7, column 5, visible
@@ -296,16 +331,19 @@ TEST_F(PickListTest, DescriptionRowFollowsTheBar) {
 // row 1; later runs do not wait.
 TEST_F(PickListTest, FirstRunWaitsFiveSeconds) {
   uint64_t firstStart = 0, secondStart = 0;
-  RunWithKeys({keys::Esc, keys::Esc}, [&] {
-    kit::PutText("Tolkar 1.0", 1, 1, 0x07);
-    AddItems(Plain(Three), 0);
-    firstStart = machine.Now();
-    picklist::RunPickList();
-    kit::PutText("Banner", 1, 1, 0x07);
-    AddItems(Plain(Three), 0);
-    secondStart = machine.Now();
-    picklist::RunPickList();
-  }, true);
+  RunWithKeys(
+      {keys::Esc, keys::Esc},
+      [&] {
+        kit::PutText("Tolkar 1.0", 1, 1, 0x07);
+        AddItems(Plain(Three), 0);
+        firstStart = machine.Now();
+        picklist::RunPickList();
+        kit::PutText("Banner", 1, 1, 0x07);
+        AddItems(Plain(Three), 0);
+        secondStart = machine.Now();
+        picklist::RunPickList();
+      },
+      true);
   ASSERT_EQ(host->Waits.size(), 2u);
   EXPECT_EQ(host->Waits[0].AtMs - firstStart, 5000u);
   for (int col = 1; col <= 80; ++col)
@@ -317,12 +355,15 @@ TEST_F(PickListTest, FirstRunWaitsFiveSeconds) {
 TEST_F(PickListTest, FirstRunWaitEndsAtAKeyThatIsThenHandled) {
   uint64_t start = 0;
   uint8_t result = 0;
-  RunWithKeys({keys::Enter}, [&] {
-    AddItems(Plain(Three), 0);
-    start = machine.Now();
-    machine.ScheduleKey(start + 1200, keys::Down);
-    result = picklist::RunPickList();
-  }, true);
+  RunWithKeys(
+      {keys::Enter},
+      [&] {
+        AddItems(Plain(Three), 0);
+        start = machine.Now();
+        machine.ScheduleKey(start + 1200, keys::Down);
+        result = picklist::RunPickList();
+      },
+      true);
   EXPECT_EQ(result, 2);
   ASSERT_EQ(host->Waits.size(), 1u);
   EXPECT_EQ(host->Waits[0].AtMs - start, 1200u);
@@ -411,8 +452,8 @@ TEST_F(PickListTest, LongTextsKeepTheTrailingBlankForTheirHotLetter) {
     SCOPED_TRACE("length " + std::to_string(length));
     const std::string shown = std::string(std::min<size_t>(length, picklist::MaxPickText), 'i');
     const int trailingBlank = static_cast<int>(shown.size()) + 2;
-    Outcome outcome = RunList(Plain({"I", std::string(length, 'i')}),
-                              {keys::Down, keys::ForChar('i')});
+    Outcome outcome =
+        RunList(Plain({"I", std::string(length, 'i')}), {keys::Down, keys::ForChar('i')});
     EXPECT_EQ(outcome.Result, 1);  // from item 2 the letter finds item 1
     ASSERT_EQ(host->Waits.size(), 2u);
     ExpectItem(host->Waits[1], 2, shown, trailingBlank, Selected, SelectedHot);
@@ -462,8 +503,8 @@ TEST_F(PickListTest, TheDescriptionFollowsAClickAndThePointerShowsAtEachWait) {
   // description row.
   machine.InstallMouse();
   machine.MoveMouse(12, 4);
-  Outcome outcome = RunList(items, {Click(12, 8), Wheel(-1), Click(41, DescRow), keys::Enter},
-                            DescRow, true);
+  Outcome outcome =
+      RunList(items, {Click(12, 8), Wheel(-1), Click(41, DescRow), keys::Enter}, DescRow, true);
   EXPECT_EQ(outcome.Result, 2);
   ASSERT_EQ(host->Waits.size(), 4u);
   const std::vector<std::string> shown = {"First", "Third", "Second", "Second"};
@@ -488,16 +529,19 @@ TEST_F(PickListTest, FirstRunWaitEndsAtAClickThatIsThenHandled) {
   uint64_t start = 0;
   uint8_t result = 0;
   machine.InstallMouse();
-  RunWithKeys({keys::Enter}, [&] {
-    AddItems(Plain(Three), 0);
-    start = machine.Now();
-    host->OnPoll = [&, clicked = false](vpc::VirtualPc& pc, size_t) mutable {
-      if (clicked || pc.Now() != start + 1200) return;
-      pc.ClickMouse(11, 8);
-      clicked = true;
-    };
-    result = picklist::RunPickList();
-  }, true, true);
+  RunWithKeys(
+      {keys::Enter},
+      [&] {
+        AddItems(Plain(Three), 0);
+        start = machine.Now();
+        host->OnPoll = [&, clicked = false](vpc::VirtualPc& pc, size_t) mutable {
+          if (clicked || pc.Now() != start + 1200) return;
+          pc.ClickMouse(11, 8);
+          clicked = true;
+        };
+        result = picklist::RunPickList();
+      },
+      true, true);
   EXPECT_EQ(result, 3);
   ASSERT_EQ(host->Waits.size(), 1u);
   EXPECT_EQ(host->Waits[0].AtMs - start, 1200u);

@@ -51,7 +51,8 @@ std::vector<Page> PagesOf(const std::string& output) {
   size_t start = 0;
   while (start < output.size()) {
     size_t end = output.find("\f\r", start);
-    std::string text = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string text =
+        output.substr(start, end == std::string::npos ? std::string::npos : end - start);
     Page page;
     size_t from = 0;
     for (size_t crlf; (crlf = text.find("\r\n", from)) != std::string::npos; from = crlf + 2)
@@ -106,7 +107,8 @@ class PrintJobTest : public ProgramTest {
 
   // The screen and cursor are as before the job.
   void ExpectScreenAsBefore() {
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(machine.RowText(row), std::string(80, '.')) << row;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(machine.RowText(row), std::string(80, '.')) << row;
     EXPECT_EQ(machine.AttrAt(40, 12), 0x17);
     EXPECT_EQ(machine.CursorRow(), 20);
     EXPECT_EQ(machine.CursorColumn(), 5);
@@ -139,7 +141,9 @@ TEST_F(PrintJobTest, PagesOfHeaderTextFooterAndFormFeed) {
   const std::vector<Case> cases = {
       {"54 lines", Lines(54), 1, {{4, "line 1"}, {57, "line 54"}, {58, ""}}},
       {"55 lines", Lines(55), 2, {{4, "line 55"}, {5, ""}, {57, ""}}},
-      {"a line of 100 characters", long100 + "\r\nnext\r\n", 1,
+      {"a line of 100 characters",
+       long100 + "\r\nnext\r\n",
+       1,
        {{4, std::string(80, 'a')}, {5, "next"}, {6, ""}}},
       {"no line end at the end", "only", 1, {{4, "only"}}},
       {"tabs and control characters pass", "a\tb\x01\x7f\xff\r\n", 1, {{4, "a\tb\x01\x7f\xff"}}},
@@ -188,9 +192,10 @@ TEST_F(PrintJobTest, TheFooterIsPaddedTo68CharactersOrLeftAsItIs) {
   struct Case {
     std::string footer, line;
   };
-  for (const Case& c : {Case{Footer, Footer + std::string(44, ' ') + "p. 1\f\r"},
-                        Case{footer70, footer70 + "p. 1\f\r"}, Case{"", std::string(68, ' ') + "p. 1\f\r"},
-                        Case{footer255, std::string(247, 'L') + "p. 1\f\r"}}) {
+  for (const Case& c :
+       {Case{Footer, Footer + std::string(44, ' ') + "p. 1\f\r"},
+        Case{footer70, footer70 + "p. 1\f\r"}, Case{"", std::string(68, ' ') + "p. 1\f\r"},
+        Case{footer255, std::string(247, 'L') + "p. 1\f\r"}}) {
     printer.output.clear();
     Print("x\r\n", c.footer);
     EXPECT_EQ(printer.output.substr(printer.output.rfind("\r\n") + 2), c.line);

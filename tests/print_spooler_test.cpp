@@ -95,7 +95,8 @@ TEST_F(PrintSpoolerTest, APrintCommandGetsTheBytesOnItsInput) {
 }
 
 TEST_F(PrintSpoolerTest, OnePrintRunIsOneJob) {
-  SpoolerSettings settings = Command("cat >> '" + Path("out") + "'; echo '|end' >> '" + Path("out") + "'");
+  SpoolerSettings settings =
+      Command("cat >> '" + Path("out") + "'; echo '|end' >> '" + Path("out") + "'");
   settings.IdleTime = 200ms;
   {
     PrintSpooler spooler(settings);
@@ -170,8 +171,9 @@ TEST_F(PrintSpoolerTest, AfterACommandStopsTheRestOfItsRunGetsNoNewJob) {
   EXPECT_TRUE(spooler.Ready());
   EXPECT_EQ(Print(spooler, "next"), 0);
   // The program waited on the failed run: the end says so.
-  EXPECT_EQ(Finish(spooler), std::vector<std::string>{"the print command 'head -c 1000 >> '" +
-                                                      Path("out") + "'' failed before the end of the printout"});
+  EXPECT_EQ(Finish(spooler),
+            std::vector<std::string>{"the print command 'head -c 1000 >> '" + Path("out") +
+                                     "'' failed before the end of the printout"});
 }
 
 TEST_F(PrintSpoolerTest, LpPrintsRawToTheDestinationItChooses) {
@@ -195,10 +197,12 @@ TEST_F(PrintSpoolerTest, WithNoPrintCommandThePrinterIsOffLineAndTheEndSaysWhy) 
     bool destinationNamed;
     std::string report;  // the line at the end; empty: printed
   };
-  const std::string noLp = "nothing was printed: there is no lp on the PATH; install a print system "
-                           "that gives lp (Debian package cups-client), or set TOLKAR_PRINT_COMMAND";
-  const std::string noDestination = "nothing was printed: lp has no destination; name one with "
-                                    "LPDEST or lpoptions -d, or set TOLKAR_PRINT_COMMAND";
+  const std::string noLp =
+      "nothing was printed: there is no lp on the PATH; install a print system "
+      "that gives lp (Debian package cups-client), or set TOLKAR_PRINT_COMMAND";
+  const std::string noDestination =
+      "nothing was printed: lp has no destination; name one with "
+      "LPDEST or lpoptions -d, or set TOLKAR_PRINT_COMMAND";
   const std::vector<Case> cases = {
       {"no lp", false, "", false, noLp},
       {"no lp, a destination named", false, "", true, noLp},
@@ -225,7 +229,8 @@ TEST_F(PrintSpoolerTest, WithNoPrintCommandThePrinterIsOffLineAndTheEndSaysWhy) 
       uint16_t code = Print(spooler, "x");
       // An off-line printer times out: a general failure; nothing starts.
       EXPECT_EQ(code, ready ? 0 : pc::DosGeneralFailure);
-      EXPECT_EQ(Finish(spooler), ready ? std::vector<std::string>{} : std::vector<std::string>{c.report});
+      EXPECT_EQ(Finish(spooler),
+                ready ? std::vector<std::string>{} : std::vector<std::string>{c.report});
     }
     EXPECT_EQ(std::filesystem::exists(dir / "out"), ready);
   }
@@ -248,7 +253,8 @@ TEST_F(PrintSpoolerTest, AFailureStatusAfterTheWholeJobIsToldAtTheEnd) {
   Script("lp", "#!/bin/sh\ncat > /dev/null\nexit 1\n");
   Script("lpstat", "#!/bin/sh\necho 'system default destination: office'\n");
   const std::vector<Case> cases = {
-      {"cat > /dev/null; exit 3", "the print command 'cat > /dev/null; exit 3' failed with status 3"},
+      {"cat > /dev/null; exit 3",
+       "the print command 'cat > /dev/null; exit 3' failed with status 3"},
       {"cat > /dev/null; kill -9 $$",
        "the print command 'cat > /dev/null; kill -9 $$' was ended by signal 9 (Killed)"},
       {"cat > /dev/null", ""},
@@ -259,14 +265,16 @@ TEST_F(PrintSpoolerTest, AFailureStatusAfterTheWholeJobIsToldAtTheEnd) {
     PrintSpooler spooler(c.command.empty() ? Lp() : Command(c.command));
     EXPECT_TRUE(spooler.Ready());
     EXPECT_EQ(Print(spooler, "every byte taken\f\r"), 0);
-    EXPECT_EQ(Finish(spooler), c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report});
+    EXPECT_EQ(Finish(spooler),
+              c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report});
   }
 }
 
 TEST_F(PrintSpoolerTest, TheEndDoesNotWaitForACommandThatNeverEnds) {
   // The command runs in a session of its own (no terminal) and is left to
   // finish by itself.
-  const std::string command = "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > '" + Path("ids") + "'; exec sleep 100";
+  const std::string command =
+      "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > '" + Path("ids") + "'; exec sleep 100";
   PrintSpooler spooler(Command(command));
   EXPECT_EQ(Print(spooler, "a short job\f\r"), 0);
   for (int i = 0; i < 2000 && Read("ids").empty(); ++i) std::this_thread::sleep_for(10ms);
@@ -297,7 +305,8 @@ TEST_F(PrintSpoolerTest, SignalsWhileTheCommandIsBusyNeverLetAWriteBlock) {
     ASSERT_EQ(Print(spooler, line + "\r\n"), 0);
   }
   ASSERT_FALSE(spooler.Ready());
-  struct sigaction note {}, before {};
+  struct sigaction note {
+  }, before{};
   note.sa_handler = NoteSignal;  // no SA_RESTART: poll() is interrupted
   sigaction(SIGWINCH, &note, &before);
   const pthread_t self = pthread_self();
@@ -339,9 +348,10 @@ TEST_F(PrintSpoolerTest, AnLpstatThatNeverAnswersHoldsNoQuestionLong) {
     EXPECT_EQ(spooler->Print("x", 1, done), pc::DosGeneralFailure);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "the program was held";
   }
-  EXPECT_EQ(spooler->Finish(0ms),
-            std::vector<std::string>{"nothing was printed: lpstat did not say where lp prints; name "
-                                     "a destination with LPDEST, or set TOLKAR_PRINT_COMMAND"});
+  EXPECT_EQ(
+      spooler->Finish(0ms),
+      std::vector<std::string>{"nothing was printed: lpstat did not say where lp prints; name "
+                               "a destination with LPDEST, or set TOLKAR_PRINT_COMMAND"});
   // A question still under way does not hold the end either.
   EXPECT_FALSE(spooler->Ready());
   auto end = std::chrono::steady_clock::now();
@@ -353,7 +363,7 @@ TEST(FindOnPath, FindsExecutableFilesOnly) {
   EXPECT_EQ(term::FindOnPath("sh", "/nonexistent:/bin"), "/bin/sh");
   EXPECT_EQ(term::FindOnPath("sh", "/nonexistent"), "");
   EXPECT_EQ(term::FindOnPath("passwd", "/etc"), "");  // not executable
-  EXPECT_EQ(term::FindOnPath("bin", "/"), "");         // a directory
+  EXPECT_EQ(term::FindOnPath("bin", "/"), "");        // a directory
 }
 
 TEST(FindOnPath, NeverLooksInTheCurrentDirectoryUnlessThePathNamesIt) {

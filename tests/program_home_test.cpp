@@ -20,8 +20,9 @@ using term::ProgramHome;
 class ProgramHomeTest : public ::testing::Test {
  protected:
   ProgramHomeTest() {
-    root = fs::temp_directory_path() / ("program-home-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fs::temp_directory_path() /
+           ("program-home-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "prefix" / "bin");
     fs::create_directories(root / "prefix" / "share" / "tolkar");
@@ -62,18 +63,41 @@ TEST_F(ProgramHomeTest, TheDirectoryComesFromTheSettingTheUsersConfigurationOrTh
     fs::path directory;
   };
   const Case cases[] = {
-      {"TOLKAR_DIR first", true, {"/srv/menus", "/xdg", home}, ProgramHome::Kind::Setting, "/srv/menus"},
-      {"TOLKAR_DIR made absolute", false, {"menus/../my menus", {}, home}, ProgramHome::Kind::Setting,
+      {"TOLKAR_DIR first",
+       true,
+       {"/srv/menus", "/xdg", home},
+       ProgramHome::Kind::Setting,
+       "/srv/menus"},
+      {"TOLKAR_DIR made absolute",
+       false,
+       {"menus/../my menus", {}, home},
+       ProgramHome::Kind::Setting,
        fs::current_path() / "my menus"},
-      {"installed: XDG_CONFIG_HOME", true, {{}, "/xdg", home}, ProgramHome::Kind::UserConfig, "/xdg/tolkar"},
-      {"installed: ~/.config", true, {{}, {}, home}, ProgramHome::Kind::UserConfig, root / "home/.config/tolkar"},
-      {"installed: a relative XDG_CONFIG_HOME is ignored", true, {{}, "xdg", home},
-       ProgramHome::Kind::UserConfig, root / "home/.config/tolkar"},
+      {"installed: XDG_CONFIG_HOME",
+       true,
+       {{}, "/xdg", home},
+       ProgramHome::Kind::UserConfig,
+       "/xdg/tolkar"},
+      {"installed: ~/.config",
+       true,
+       {{}, {}, home},
+       ProgramHome::Kind::UserConfig,
+       root / "home/.config/tolkar"},
+      {"installed: a relative XDG_CONFIG_HOME is ignored",
+       true,
+       {{}, "xdg", home},
+       ProgramHome::Kind::UserConfig,
+       root / "home/.config/tolkar"},
       {"installed: no home known", true, {}, ProgramHome::Kind::UserConfig, ""},
-      {"development tree", false, {{}, "/xdg", home}, ProgramHome::Kind::ExecutableDir, root / "tree/build"},
+      {"development tree",
+       false,
+       {{}, "/xdg", home},
+       ProgramHome::Kind::ExecutableDir,
+       root / "tree/build"},
   };
   for (const Case& c : cases) {
-    ProgramHome chosen = term::ChooseProgramHome(c.installed ? Installed() : Developed(), c.environment);
+    ProgramHome chosen =
+        term::ChooseProgramHome(c.installed ? Installed() : Developed(), c.environment);
     EXPECT_EQ(chosen.Source, c.kind) << c.name;
     EXPECT_EQ(chosen.Directory, c.directory) << c.name;
     if (c.kind == ProgramHome::Kind::UserConfig) {
@@ -85,7 +109,8 @@ TEST_F(ProgramHomeTest, TheDirectoryComesFromTheSettingTheUsersConfigurationOrTh
 TEST_F(ProgramHomeTest, AShareDirectoryWithoutTheTopMenuIsNoInstallation) {
   fs::remove(root / "prefix" / "share" / "tolkar" / "TOLKAR.TXT");
   EXPECT_FALSE(term::InstalledSamplesOf(Installed()));
-  EXPECT_EQ(term::ChooseProgramHome(Installed(), {{}, {}, "/home/u"}).Source, ProgramHome::Kind::ExecutableDir);
+  EXPECT_EQ(term::ChooseProgramHome(Installed(), {{}, {}, "/home/u"}).Source,
+            ProgramHome::Kind::ExecutableDir);
 }
 
 // Without HOME, the home directory is the user's password entry's.
@@ -111,7 +136,8 @@ TEST_F(ProgramHomeTest, TheUsersDirectoryIsMadeOnFirstUseWithCopiesOfTheSamples)
   EXPECT_EQ(first.Placed, (std::vector<std::string>{"MANUAL.DOC", "TOLKAR.TXT", "UTIL.TXT"}));
   EXPECT_EQ(Slurp(home.Directory / "UTIL.TXT"), "installed UTIL.TXT");
   EXPECT_FALSE(fs::exists(home.Directory / "tolkar.sh"));
-  EXPECT_NE(fs::status(home.Directory / "UTIL.TXT").permissions() & fs::perms::owner_write, fs::perms::none)
+  EXPECT_NE(fs::status(home.Directory / "UTIL.TXT").permissions() & fs::perms::owner_write,
+            fs::perms::none)
       << "the user's copies can be edited";
   EXPECT_EQ(term::PlacedFilesNote(home, first),
             "tolkar: your menu files are in " + home.Directory.string() +
@@ -142,9 +168,10 @@ TEST_F(ProgramHomeTest, OnlyTheUsersDirectoryIsPreparedAndFailuresAreSaid) {
             "no home directory is known for the menu files; set TOLKAR_DIR");
 
   Spill(root / "home" / ".config", "a file where the directory should be");
-  term::HomePreparation blocked =
-      term::PrepareProgramHome(term::ChooseProgramHome(Installed(), {{}, {}, (root / "home").string()}));
-  EXPECT_NE(blocked.Problem.find("cannot make " + (root / "home/.config/tolkar").string() + ": "), std::string::npos)
+  term::HomePreparation blocked = term::PrepareProgramHome(
+      term::ChooseProgramHome(Installed(), {{}, {}, (root / "home").string()}));
+  EXPECT_NE(blocked.Problem.find("cannot make " + (root / "home/.config/tolkar").string() + ": "),
+            std::string::npos)
       << blocked.Problem;
 }
 

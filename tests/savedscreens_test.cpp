@@ -7,9 +7,9 @@
 
 namespace {
 
-using testing_support::ProgramTest;
 using console::RestoreScreen;
 using console::SaveScreen;
+using testing_support::ProgramTest;
 
 class SavedScreenTest : public ProgramTest {
  protected:

@@ -33,12 +33,21 @@ TEST_F(ShellTest, DispatchWords) {
     Outcome outcome;
   };
   const std::vector<Case> cases = {
-      {"", Outcome::Help},         {"   ", Outcome::Help},      {"?", Outcome::Help},
-      {"/?", Outcome::Help},       {"? GO extra", Outcome::Help}, {"go", Outcome::Menus},
-      {"GO", Outcome::Menus},      {"/go", Outcome::Menus},     {"/Go", Outcome::Menus},
-      {"  go  ", Outcome::Menus},  {"//go", Outcome::BadParameter},
-      {"-go", Outcome::BadParameter}, {"go2", Outcome::BadParameter},
-      {"/", Outcome::BadParameter},   {"xyz go", Outcome::BadParameter},
+      {"", Outcome::Help},
+      {"   ", Outcome::Help},
+      {"?", Outcome::Help},
+      {"/?", Outcome::Help},
+      {"? GO extra", Outcome::Help},
+      {"go", Outcome::Menus},
+      {"GO", Outcome::Menus},
+      {"/go", Outcome::Menus},
+      {"/Go", Outcome::Menus},
+      {"  go  ", Outcome::Menus},
+      {"//go", Outcome::BadParameter},
+      {"-go", Outcome::BadParameter},
+      {"go2", Outcome::BadParameter},
+      {"/", Outcome::BadParameter},
+      {"xyz go", Outcome::BadParameter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("tail '" + c.tail + "'");

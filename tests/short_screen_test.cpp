@@ -91,7 +91,8 @@ class ShortScreenTest : public testing_support::ProgramTest {
             ADD_FAILURE() << "the attribute at column " << column << ", row " << row;
             break;
           }
-        EXPECT_EQ(small.Cell(column, 24), full.Cell(column, 25)) << "column " << column << " of the last row";
+        EXPECT_EQ(small.Cell(column, 24), full.Cell(column, 25))
+            << "column " << column << " of the last row";
         EXPECT_EQ(small.Cell(column, 25), 0) << "column " << column << " past the last row";
       }
     }
@@ -119,15 +120,16 @@ class ShortScreenTest : public testing_support::ProgramTest {
 
 std::string ItemsMenu(int count) {
   std::vector<std::string> lines = {"Items"};
-  for (int i = 1; i <= count; ++i) lines.push_back("Item " + std::to_string(i) + ",About item " + std::to_string(i));
+  for (int i = 1; i <= count; ++i)
+    lines.push_back("Item " + std::to_string(i) + ",About item " + std::to_string(i));
   for (int i = 1; i <= count; ++i) lines.insert(lines.end(), {"", "ECHO " + std::to_string(i)});
   return Lines(lines);
 }
 
 TEST_F(ShortScreenTest, TheWorkedExampleWithItsFooterOnTheLastRow) {
-  WriteProgramFile("TOLKAR.TXT", Lines({"Main Menu", "Word processor,Edit letters and reports", "Spreadsheet",
-                                        "Utilities,More tools", "", "ECHO word", "", "ECHO calc", "",
-                                        "^UTIL.TXT"}));
+  WriteProgramFile("TOLKAR.TXT", Lines({"Main Menu", "Word processor,Edit letters and reports",
+                                        "Spreadsheet", "Utilities,More tools", "", "ECHO word", "",
+                                        "ECHO calc", "", "^UTIL.TXT"}));
   WriteProgramFile("UTIL.TXT", Lines({"Utilities", "Disk check,Check the disk", "", "ECHO check"}));
   const Runs runs = RunBoth("/GO", {keys::Down, keys::Down, keys::Enter, keys::Esc, keys::Esc});
   ExpectSameScreensWithoutRow24(runs);
@@ -152,8 +154,9 @@ TEST_F(ShortScreenTest, MenusOfOneToEighteenItems) {
 TEST_F(ShortScreenTest, BoxesPromptHelpAndPrintingWindows) {
   for (int level = 1; level <= 13; ++level) {
     const std::string name = level == 1 ? "TOLKAR.TXT" : "M" + std::to_string(level) + ".TXT";
-    WriteProgramFile(name, Lines({"Level " + std::to_string(level), "Deeper,Down a level", "Missing", "",
-                                  "^M" + std::to_string(level + 1) + ".TXT", "", "^NONE.TXT"}));
+    WriteProgramFile(name,
+                     Lines({"Level " + std::to_string(level), "Deeper,Down a level", "Missing", "",
+                            "^M" + std::to_string(level + 1) + ".TXT", "", "^NONE.TXT"}));
   }
   WriteProgramFile("MANUAL.DOC", Lines({"The manual.", "Second line."}));
   struct Case {
@@ -164,20 +167,38 @@ TEST_F(ShortScreenTest, BoxesPromptHelpAndPrintingWindows) {
     vpc::Display display = vpc::Display::ColourVga;
   };
   std::vector<uint16_t> nesting(12, keys::Enter);  // the twelfth level's choice opens no thirteenth
-  nesting.push_back(keys::Enter);  // the box
+  nesting.push_back(keys::Enter);                  // the box
   nesting.insert(nesting.end(), 12, keys::Esc);
   const std::vector<Case> cases = {
-      {"the nesting limit", "GO", nesting, vpc::PrinterState::Ready, "limits the number of menus to 12."},
-      {"a missing submenu file", "GO", {keys::Down, keys::Enter, keys::Enter}, vpc::PrinterState::Ready,
+      {"the nesting limit", "GO", nesting, vpc::PrinterState::Ready,
+       "limits the number of menus to 12."},
+      {"a missing submenu file",
+       "GO",
+       {keys::Down, keys::Enter, keys::Enter},
+       vpc::PrinterState::Ready,
        "NONE.TXT"},
-      {"an unknown parameter", "GO XX", {keys::Enter}, vpc::PrinterState::Ready, "unknown command parameter"},
-      {"too many parameters", "GO BK BL GR CY RD", {keys::Enter}, vpc::PrinterState::Ready,
+      {"an unknown parameter",
+       "GO XX",
+       {keys::Enter},
+       vpc::PrinterState::Ready,
+       "unknown command parameter"},
+      {"too many parameters",
+       "GO BK BL GR CY RD",
+       {keys::Enter},
+       vpc::PrinterState::Ready,
        "accepts only five parameters"},
-      {"a scheme word without a VGA", "GO FOREST", {keys::Enter, keys::Esc}, vpc::PrinterState::Ready,
-       "custom colors are available", vpc::Display::ColourEga},
+      {"a scheme word without a VGA",
+       "GO FOREST",
+       {keys::Enter, keys::Esc},
+       vpc::PrinterState::Ready,
+       "custom colors are available",
+       vpc::Display::ColourEga},
       {"help, answered No", "", {keys::ForChar('n')}, vpc::PrinterState::Ready, "Mini-Manual"},
       {"help, printed", "", {keys::ForChar('y')}, vpc::PrinterState::Ready, "Printing ..."},
-      {"help, waiting for the printer", "?", {keys::ForChar('y')}, vpc::PrinterState::OffLine,
+      {"help, waiting for the printer",
+       "?",
+       {keys::ForChar('y')},
+       vpc::PrinterState::OffLine,
        "(Waiting for printer)"},
   };
   for (const Case& c : cases) {

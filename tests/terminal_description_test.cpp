@@ -16,8 +16,8 @@ using term::TerminalDescription;
 // A description with what a full-screen terminal needs.
 TerminalDescription FullScreen() {
   TerminalDescription description;
-  for (Capability code : {Capability::Clear, Capability::ClearToEndOfLine, Capability::CursorAddress,
-                          Capability::Up1, Capability::Right1})
+  for (Capability code : {Capability::Clear, Capability::ClearToEndOfLine,
+                          Capability::CursorAddress, Capability::Up1, Capability::Right1})
     description.SetString(code, "x");
   return description;
 }
@@ -37,10 +37,12 @@ TEST(TerminalDescription, Refusals) {
   EXPECT_EQ(term::RefusalOf(FullScreen(), name), "");
   TerminalDescription paper = FullScreen();
   paper.SetFlag(Capability::HardCopy, true);
-  EXPECT_EQ(term::RefusalOf(paper, name), "the terminal 't' prints on paper; Tolkar needs a full-screen terminal");
+  EXPECT_EQ(term::RefusalOf(paper, name),
+            "the terminal 't' prints on paper; Tolkar needs a full-screen terminal");
   TerminalDescription noCursor = FullScreen();
   noCursor.SetString(Capability::CursorAddress, "");
-  EXPECT_EQ(term::RefusalOf(noCursor, name), "the terminal 't' cannot place the cursor; Tolkar needs a full-screen terminal");
+  EXPECT_EQ(term::RefusalOf(noCursor, name),
+            "the terminal 't' cannot place the cursor; Tolkar needs a full-screen terminal");
   TerminalDescription lacking = FullScreen();
   lacking.SetString(Capability::ClearToEndOfLine, "");
   lacking.SetString(Capability::Right1, "");
@@ -59,7 +61,8 @@ TEST(TerminalDescription, Colours) {
   description.SetString(Capability::SetBackground, "b");
   EXPECT_TRUE(term::ReportColours(description, nullptr, nullptr).CanSetColours);
   // RGB as a flag, a number or a string.
-  for (Capability rgb : {Capability::DirectColourFlag, Capability::DirectColourNumber, Capability::DirectColourString}) {
+  for (Capability rgb : {Capability::DirectColourFlag, Capability::DirectColourNumber,
+                         Capability::DirectColourString}) {
     TerminalDescription direct = description;
     direct.SetFlag(rgb, true);
     direct.SetNumber(rgb, 8);

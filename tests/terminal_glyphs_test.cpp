@@ -14,9 +14,9 @@ TEST(TerminalGlyphs, ControlCharactersArePictures) {
     uint8_t Code;
     char32_t Glyph;
   };
-  const Case cases[] = {{0, U' '},     {1, U'☺'},    {2, U'☻'},    {3, U'♥'},  {7, U'•'},
-                        {13, U'♪'},    {27, U'←'},   {31, U'▼'},   {127, U'⌂'}, {128, U'Ç'},
-                        {176, U'░'},   {205, U'═'},  {219, U'█'},  {225, U'ß'}, {254, U'■'},
+  const Case cases[] = {{0, U' '},        {1, U'☺'},   {2, U'☻'},   {3, U'♥'},   {7, U'•'},
+                        {13, U'♪'},       {27, U'←'},  {31, U'▼'},  {127, U'⌂'}, {128, U'Ç'},
+                        {176, U'░'},      {205, U'═'}, {219, U'█'}, {225, U'ß'}, {254, U'■'},
                         {255, U'\u00A0'}, {'A', U'A'}};
   for (const Case& c : cases) EXPECT_EQ(term::GlyphOf(c.Code), c.Glyph) << int{c.Code};
 }
@@ -47,16 +47,16 @@ TEST(TerminalGlyphs, Utf8) {
 TEST(TerminalGlyphs, Utf8TextInCodePage437) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"abc /go", "abc /go"},
-      {"\xC3\xA9", "\x82"},                      // é
-      {"\xC2\xBD\xE2\x95\x94", "\xAB\xC9"},    // ½ ╔
-      {"\xE2\x98\xBA", "\x01"},                  // ☺
-      {"\xC2\xA0", "\xFF"},                      // no-break space
-      {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},       // 日本
-      {"\xF0\x9F\x98\x80!", "?!"},               // an emoji
-      {"\xFF", "?"},                              // not UTF-8
-      {"\xC0\xAF", "??"},                          // an overlong "/"
-      {"\xED\xA0\x80", "???"},                     // a surrogate
-      {"a\xC3", "a?"},                             // cut short
+      {"\xC3\xA9", "\x82"},                  // é
+      {"\xC2\xBD\xE2\x95\x94", "\xAB\xC9"},  // ½ ╔
+      {"\xE2\x98\xBA", "\x01"},              // ☺
+      {"\xC2\xA0", "\xFF"},                  // no-break space
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},    // 日本
+      {"\xF0\x9F\x98\x80!", "?!"},           // an emoji
+      {"\xFF", "?"},                         // not UTF-8
+      {"\xC0\xAF", "??"},                    // an overlong "/"
+      {"\xED\xA0\x80", "???"},               // a surrogate
+      {"a\xC3", "a?"},                       // cut short
   };
   for (const auto& [utf8, cp437] : cases) EXPECT_EQ(term::Cp437FromUtf8(utf8), cp437) << utf8;
 }

@@ -36,9 +36,18 @@ TEST(TerminalKeys, SequencesAndCharactersMakeBiosKeystrokes) {
       {"two Esc", U"\x1b\x1b", {0x011B, 0x011B}},
       {"Alt+R", U"\x1br", {0x1300}},
       {"Alt+G capital", U"\x1bG", {0x2200}},
-      {"Alt+B", U"\x1b" U"b", {0x3000}},
-      {"Alt+1", U"\x1b" U"1", {0x7800}},
-      {"Alt+0", U"\x1b" U"0", {0x8100}},
+      {"Alt+B",
+       U"\x1b"
+       U"b",
+       {0x3000}},
+      {"Alt+1",
+       U"\x1b"
+       U"1",
+       {0x7800}},
+      {"Alt+0",
+       U"\x1b"
+       U"0",
+       {0x8100}},
       {"Esc then comma", U"\x1b,", {0x011B, 0x332C}},
       {"Ctrl+Left", U"\x1b[1;5D", {0x7300}},
       {"Ctrl+Right", U"\x1b[1;5C", {0x7400}},
@@ -91,7 +100,8 @@ TEST(TerminalKeys, AKeyEndsTheRestOfAnOverlongSequence) {
   for (int i = 0; i < 12; ++i) overlong += U"1;";
   for (char32_t ch : overlong + U"\x1b[A12x3") decoder.Character(ch);
   decoder.EndOfInput();
-  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x4800, 0x0231, 0x0332, 0x2D78, 0x0433}));
+  EXPECT_EQ(decoder.TakeKeystrokes(),
+            (std::vector<uint16_t>{0x4800, 0x0231, 0x0332, 0x2D78, 0x0433}));
 }
 
 TEST(TerminalKeys, EscStaysPendingUntilTheInputEnds) {
@@ -187,10 +197,16 @@ TEST(TerminalKeys, Utf8Bytes) {
 // elsewhere is read as terminals send it.
 TEST(TerminalKeys, DescribedSequences) {
   const std::vector<term::KeySequence> described = {
-      {"\x1b[[A", {NamedKey::Function, 0, 1}}, {"\x1b[[E", {NamedKey::Function, 0, 5}},
-      {"\x1b" "A", {NamedKey::Up}},           {"\x1b[1~", {NamedKey::End}},
-      {"\x1b[[", {NamedKey::Home}},          {"\x08", {NamedKey::Backspace}},
-      {"x", {NamedKey::Up}},                  {"\x1b\xc3", {NamedKey::Down}},
+      {"\x1b[[A", {NamedKey::Function, 0, 1}},
+      {"\x1b[[E", {NamedKey::Function, 0, 5}},
+      {"\x1b"
+       "A",
+       {NamedKey::Up}},
+      {"\x1b[1~", {NamedKey::End}},
+      {"\x1b[[", {NamedKey::Home}},
+      {"\x08", {NamedKey::Backspace}},
+      {"x", {NamedKey::Up}},
+      {"\x1b\xc3", {NamedKey::Down}},
   };
   const struct {
     const char* Name;
@@ -198,10 +214,16 @@ TEST(TerminalKeys, DescribedSequences) {
     std::vector<uint16_t> Keystrokes;
   } cases[] = {
       {"console F1 and F5", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
-      {"vt52 Up", "\x1b" "A", {0x4800}},
+      {"vt52 Up",
+       "\x1b"
+       "A",
+       {0x4800}},
       {"described over the usual reading", "\x1b[1~", {0x4F00}},
       {"Alt with a described key", "\x1b\x1b[[A", {0x6800}},
-      {"Alt with vt52 Up", "\x1b\x1b" "A", {0x9800}},
+      {"Alt with vt52 Up",
+       "\x1b\x1b"
+       "A",
+       {0x9800}},
       {"not the described one after all", "\x1b[5~", {0x4900}},
       {"usual keys", "\x1b[B\x1bOB\x1b[1;5D", {0x5000, 0x5000, 0x7300}},
       {"a whole sequence that could go on", "\x1b[[\x1b[[A", {0x4700, 0x3B00}},
@@ -231,27 +253,40 @@ TEST(TerminalKeys, MouseReports) {
     input.Mouse = {what, button, column, line};
     return input;
   };
-  const auto key = [](uint16_t keystroke) { return DecodedInput{DecodedInput::Kind::Keystroke, keystroke, {}}; };
+  const auto key = [](uint16_t keystroke) {
+    return DecodedInput{DecodedInput::Kind::Keystroke, keystroke, {}};
+  };
   struct Case {
     const char* Name;
     std::string Bytes;
     std::vector<DecodedInput> Decoded;
   };
   const std::vector<Case> cases = {
-      {"a left click", "\x1b[<0;12;5M\x1b[<0;12;5m",
+      {"a left click",
+       "\x1b[<0;12;5M\x1b[<0;12;5m",
        {mouse(Action::Press, 0, 12, 5), mouse(Action::Release, 0, 12, 5)}},
-      {"a right click far out", "\x1b[<2;300;120M\x1b[<2;300;120m",
+      {"a right click far out",
+       "\x1b[<2;300;120M\x1b[<2;300;120m",
        {mouse(Action::Press, 2, 300, 120), mouse(Action::Release, 2, 300, 120)}},
       {"the middle button", "\x1b[<1;3;4M", {mouse(Action::Press, 1, 3, 4)}},
       {"with Shift, Alt and Ctrl", "\x1b[<28;3;4M", {mouse(Action::Press, 0, 3, 4)}},
-      {"the wheel", "\x1b[<64;1;1M\x1b[<65;2;2M", {mouse(Action::WheelUp, 0, 1, 1), mouse(Action::WheelDown, 0, 2, 2)}},
-      {"sideways wheel, motion and extra buttons", "\x1b[<66;1;1M\x1b[<32;1;1M\x1b[<35;1;1M\x1b[<128;1;1M", {}},
-      {"among keys", "a\x1b[<0;1;2M\x1b[B",
+      {"the wheel",
+       "\x1b[<64;1;1M\x1b[<65;2;2M",
+       {mouse(Action::WheelUp, 0, 1, 1), mouse(Action::WheelDown, 0, 2, 2)}},
+      {"sideways wheel, motion and extra buttons",
+       "\x1b[<66;1;1M\x1b[<32;1;1M\x1b[<35;1;1M\x1b[<128;1;1M",
+       {}},
+      {"among keys",
+       "a\x1b[<0;1;2M\x1b[B",
        {key(0x1E61), mouse(Action::Press, 0, 1, 2), key(0x5000)}},
       {"broken reports", "\x1b[<0;1M\x1b[<0;1;2;3M\x1b[<0;;1M\x1b[<0;0;5M\x1b[<0;5;2000M", {}},
-      {"the old form", "\x1b[M !\"\x1b[M#!\"\x1b[Ma!\"", 
-       {mouse(Action::Press, 0, 1, 2), mouse(Action::Release, 3, 1, 2), mouse(Action::WheelDown, 0, 1, 2)}},
-      {"the old form's bytes beyond ASCII", "\x1b[M\"\xa0\x90x", {mouse(Action::Press, 2, 128, 112), key(0x2D78)}},
+      {"the old form",
+       "\x1b[M !\"\x1b[M#!\"\x1b[Ma!\"",
+       {mouse(Action::Press, 0, 1, 2), mouse(Action::Release, 3, 1, 2),
+        mouse(Action::WheelDown, 0, 1, 2)}},
+      {"the old form's bytes beyond ASCII",
+       "\x1b[M\"\xa0\x90x",
+       {mouse(Action::Press, 2, 128, 112), key(0x2D78)}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -264,7 +299,8 @@ TEST(TerminalKeys, MouseReports) {
   EXPECT_TRUE(decoder.Pending()) << "an old report waits for its bytes";
   decoder.EndOfInput();
   decoder.Bytes("x", 1);
-  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x2D78})) << "a report cut short is dropped";
+  EXPECT_EQ(decoder.TakeKeystrokes(), (std::vector<uint16_t>{0x2D78}))
+      << "a report cut short is dropped";
 }
 
 // The reports go on where the terminal's description says that it reports

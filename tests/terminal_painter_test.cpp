@@ -21,7 +21,8 @@ term::StyleRules SixteenColours() {
   return rules;
 }
 
-ScreenImage WithText(ScreenImage screen, int column, int row, const std::string& text, uint8_t attr) {
+ScreenImage WithText(ScreenImage screen, int column, int row, const std::string& text,
+                     uint8_t attr) {
   for (size_t i = 0; i < text.size(); ++i) {
     screen.Cells[(row - 1) * term::ScreenColumns + column - 1 + static_cast<int>(i)] =
         static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(text[i]));
@@ -37,7 +38,8 @@ ScreenImage CursorAt(ScreenImage screen, int column, int row) {
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
   return count;
 }
 
@@ -46,7 +48,9 @@ struct Painted {
   term::ScreenPainter Painter;
   FakeTerminalCodes Codes;
   term::StyleRules Rules = SixteenColours();
-  explicit Painted(bool canHide = true) : Codes(canHide) { Painter.Paint(ScreenImage{}, false, Rules, Codes); }
+  explicit Painted(bool canHide = true) : Codes(canHide) {
+    Painter.Paint(ScreenImage{}, false, Rules, Codes);
+  }
   std::string Paint(const ScreenImage& screen, bool cursorHidden = false) {
     return Painter.Paint(screen, cursorHidden, Rules, Codes);
   }
@@ -55,7 +59,8 @@ struct Painted {
 TEST(TerminalPainter, TheFirstPaintClearsAndDrawsEveryCell) {
   term::ScreenPainter painter;
   FakeTerminalCodes codes;
-  std::string out = painter.Paint(WithText(ScreenImage{}, 1, 1, "Hi", 0x1F), true, SixteenColours(), codes);
+  std::string out =
+      painter.Paint(WithText(ScreenImage{}, 1, 1, "Hi", 0x1F), true, SixteenColours(), codes);
   EXPECT_EQ(out.substr(0, 25), "{}<clear>@1,1{f15g4}Hi{f7");
   EXPECT_EQ(Count(out, "@"), 1u + 24u);  // one move per row (each row is written in full)
   EXPECT_EQ(Count(out, " "), 2000u - 2u);
@@ -74,16 +79,20 @@ TEST(TerminalPainter, LaterPaintsWriteWhatChanged) {
   const std::vector<ChangeCase> cases = {
       {"nothing changed", blank, false, ""},
       {"one cell, cursor back", WithText(blank, 10, 5, "A", 0x4F), false, "@10,5{f15g1}A@1,1"},
-      {"a run of cells in one style", WithText(blank, 10, 5, "AB", 0x4F), false, "@10,5{f15g1}AB@1,1"},
+      {"a run of cells in one style", WithText(blank, 10, 5, "AB", 0x4F), false,
+       "@10,5{f15g1}AB@1,1"},
       // A blank shows only its background: another blank on the same
       // background looks the same and is left alone.
       {"a blank that looks as before", WithText(blank, 10, 5, " ", 0x00), false, ""},
       {"text in the blanks' colours", WithText(blank, 10, 5, "A", 0x07), false, "@10,5{f7g0}A@1,1"},
-      {"two places", WithText(WithText(blank, 1, 2, "x", 0x07), 5, 2, "y", 0x07), false, "@1,2{f7g0}x@5,2y@1,1"},
+      {"two places", WithText(WithText(blank, 1, 2, "x", 0x07), 5, 2, "y", 0x07), false,
+       "@1,2{f7g0}x@5,2y@1,1"},
       {"the cursor moves", CursorAt(blank, 40, 12), false, "@40,12"},
       {"the cursor hides", blank, true, "<hide>"},
-      {"a glyph in UTF-8", WithText(blank, 2, 1, "\xC9", 0x07), false, "@2,1{f7g0}\xE2\x95\x94@1,1"},
-      {"the last column leaves the cursor unknown", WithText(blank, 80, 1, "z", 0x07), false, "@80,1{f7g0}z@1,1"},
+      {"a glyph in UTF-8", WithText(blank, 2, 1, "\xC9", 0x07), false,
+       "@2,1{f7g0}\xE2\x95\x94@1,1"},
+      {"the last column leaves the cursor unknown", WithText(blank, 80, 1, "z", 0x07), false,
+       "@80,1{f7g0}z@1,1"},
   };
   for (const ChangeCase& c : cases) {
     Painted painted;
@@ -103,7 +112,8 @@ TEST(TerminalPainter, TheCursor) {
   Painted vt100(false);
   EXPECT_EQ(vt100.Paint(CursorAt(ScreenImage{}, 30, 9), true), "@30,9");
   EXPECT_EQ(vt100.Paint(CursorAt(ScreenImage{}, 1, 26), true), "@1,25");
-  EXPECT_EQ(vt100.Paint(WithText(CursorAt(ScreenImage{}, 1, 25), 5, 5, "x", 0x07), true), "@5,5{f7g0}x@1,25");
+  EXPECT_EQ(vt100.Paint(WithText(CursorAt(ScreenImage{}, 1, 25), 5, 5, "x", 0x07), true),
+            "@5,5{f7g0}x@1,25");
 }
 
 TEST(TerminalPainter, NewRulesRedrawEverythingWithoutClearing) {
@@ -111,7 +121,8 @@ TEST(TerminalPainter, NewRulesRedrawEverythingWithoutClearing) {
   vpc::VirtualPc machine;
   machine.WriteDacRegister(0, {10, 20, 30});
   term::TextColourShades shades{};
-  for (int colour = 0; colour < 16; ++colour) shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
+  for (int colour = 0; colour < 16; ++colour)
+    shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
   painted.Rules.Depth = term::ColourDepth::TrueColour;
   painted.Rules.Palette = term::PaletteFor(term::ColourDepth::TrueColour, shades);
   std::string out = painted.Paint(ScreenImage{});
@@ -142,19 +153,20 @@ TEST(TerminalPainter, FewerBytesWhereTheTerminalAllowsThem) {
   const std::vector<Case> cases = {
       {"a run of one glyph repeated", false, false, blank, WithText(blank, 5, 2, "xxxx", 0x07),
        "@5,2{f7g0}x<rep3>"},
-      {"a glyph of several bytes written out", false, false, blank, WithText(blank, 5, 2, "\xB0\xB0", 0x07),
-       "@5,2{f7g0}\xE2\x96\x91\xE2\x96\x91"},
+      {"a glyph of several bytes written out", false, false, blank,
+       WithText(blank, 5, 2, "\xB0\xB0", 0x07), "@5,2{f7g0}\xE2\x96\x91\xE2\x96\x91"},
       {"unchanged cells inside a run go with it", false, false, blank,
        WithText(WithText(blank, 5, 2, "x", 0x07), 9, 2, "x", 0x07), "@5,2{f7g0}x@9,2x"},
-      {"blanks to the end of the row cleared", false, true, fullRow, WithText(fullRow, 70, 3, std::string(11, ' '), 0x10),
-       "@70,3{f0g4}<el>"},
+      {"blanks to the end of the row cleared", false, true, fullRow,
+       WithText(fullRow, 70, 3, std::string(11, ' '), 0x10), "@70,3{f0g4}<el>"},
       {"not where clearing does not fill the background", false, false, fullRow,
        WithText(fullRow, 70, 3, std::string(11, ' '), 0x10), "@70,3{f0g4} <rep10>"},
-      {"a blank keeps the foreground the terminal has", false, false, blank, WithText(blank, 5, 2, "  ", 0x10),
-       "@5,2{g4}  "},
-      {"the next row goes on from a full one", true, false, fullRow, WithText(fullRow, 1, 4, "yy", 0x07), "yy"},
-      {"unless the terminal stays in the last column", false, false, fullRow, WithText(fullRow, 1, 4, "yy", 0x07),
-       "@1,4yy"},
+      {"a blank keeps the foreground the terminal has", false, false, blank,
+       WithText(blank, 5, 2, "  ", 0x10), "@5,2{g4}  "},
+      {"the next row goes on from a full one", true, false, fullRow,
+       WithText(fullRow, 1, 4, "yy", 0x07), "yy"},
+      {"unless the terminal stays in the last column", false, false, fullRow,
+       WithText(fullRow, 1, 4, "yy", 0x07), "@1,4yy"},
   };
   for (const Case& c : cases) {
     term::ScreenPainter painter;
@@ -175,7 +187,8 @@ TEST(TerminalPainter, TheFirstPaintClearsInTheCommonBackground) {
   };
   const std::vector<Case> cases = {
       {"a blank on blue: cleared so, only the text written", 0x1720, "{f7g4}<clear>@1,1Hi<hide>"},
-      {"a glyph that is not blank: cleared in the terminal's colours", 0x17B0, "{}<clear>@1,1{f7g4}Hi"},
+      {"a glyph that is not blank: cleared in the terminal's colours", 0x17B0,
+       "{}<clear>@1,1{f7g4}Hi"},
   };
   for (const Case& c : cases) {
     term::ScreenPainter painter;
@@ -183,7 +196,8 @@ TEST(TerminalPainter, TheFirstPaintClearsInTheCommonBackground) {
     painter.SetClearsInBackground(true);
     ScreenImage screen;
     std::fill(screen.Cells.begin(), screen.Cells.end(), c.Fill);
-    std::string out = painter.Paint(WithText(screen, 1, 1, "Hi", 0x17), true, SixteenColours(), codes);
+    std::string out =
+        painter.Paint(WithText(screen, 1, 1, "Hi", 0x17), true, SixteenColours(), codes);
     EXPECT_EQ(out.substr(0, c.Expected.size()), c.Expected) << c.Name;
   }
 }
@@ -201,7 +215,8 @@ TEST(TerminalPainter, TheLastCellIsLeftWhereWritingItScrolls) {
 
 TEST(TerminalPainter, AMessageInPlaceOfTheScreen) {
   Painted painted;
-  EXPECT_EQ(painted.Painter.PaintMessage({"too", "small"}, painted.Codes), "{}<clear>@1,1too@1,2small<hide>");
+  EXPECT_EQ(painted.Painter.PaintMessage({"too", "small"}, painted.Codes),
+            "{}<clear>@1,1too@1,2small<hide>");
   std::string out = painted.Paint(ScreenImage{});
   EXPECT_EQ(out.substr(0, 9), "{}<clear>");
   EXPECT_EQ(out.substr(out.size() - 10), "@1,1<show>");
@@ -254,15 +269,26 @@ TEST(TerminalPainter, TheScreenIsDrawnInItsPlace) {
     std::vector<std::string> Wanted, Unwanted;
   };
   const std::vector<Case> cases = {
-      {"120 x 40: centred, margins in the terminal's colours", term::PlaceScreen(120, 40, 25), full,
+      {"120 x 40: centred, margins in the terminal's colours",
+       term::PlaceScreen(120, 40, 25),
+       full,
        {"{}<clear>@21,8{f15g4}Hi", "@21,9", "@21,32", "@100,32"},
        {"<cr>", "<lf>", "<el>", "@1,"}},
-      {"81 x 26: the odd cell on the right and below", term::PlaceScreen(81, 26, 25), full,
-       {"{}<clear>@1,1{f15g4}Hi", "@1,2", "@1,25"}, {"<cr>", "<el>", "@2,"}},
-      {"80 x 24, a screen of 24 rows: the whole terminal", term::PlaceScreen(80, 24, 24), shortScreen,
-       {"{f7g4}<clear>@1,1{f15g4}Hi@80,24"}, {"@1,25"}},
-      {"80 x 30, a screen of 24 rows: three lines above", term::PlaceScreen(80, 30, 24), shortScreen,
-       {"{}<clear>@1,4{f15g4}Hi", "@1,27"}, {"@1,28", "@1,3"}},
+      {"81 x 26: the odd cell on the right and below",
+       term::PlaceScreen(81, 26, 25),
+       full,
+       {"{}<clear>@1,1{f15g4}Hi", "@1,2", "@1,25"},
+       {"<cr>", "<el>", "@2,"}},
+      {"80 x 24, a screen of 24 rows: the whole terminal",
+       term::PlaceScreen(80, 24, 24),
+       shortScreen,
+       {"{f7g4}<clear>@1,1{f15g4}Hi@80,24"},
+       {"@1,25"}},
+      {"80 x 30, a screen of 24 rows: three lines above",
+       term::PlaceScreen(80, 30, 24),
+       shortScreen,
+       {"{}<clear>@1,4{f15g4}Hi", "@1,27"},
+       {"@1,28", "@1,3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -277,13 +303,19 @@ TEST(TerminalPainter, TheScreenIsDrawnInItsPlace) {
     screen.CursorColumn = 80;
     screen.CursorRow = screen.Rows;
     const std::string out = painter.Paint(screen, false, SixteenColours(), codes);
-    for (const std::string& part : c.Wanted) EXPECT_NE(out.find(part), std::string::npos) << part << " in " << out;
-    for (const std::string& part : c.Unwanted) EXPECT_EQ(out.find(part), std::string::npos) << part << " in " << out;
+    for (const std::string& part : c.Wanted)
+      EXPECT_NE(out.find(part), std::string::npos) << part << " in " << out;
+    for (const std::string& part : c.Unwanted)
+      EXPECT_EQ(out.find(part), std::string::npos) << part << " in " << out;
     // A change, and the cursor on the screen's cell in the place.
-    const std::string change = painter.Paint(WithText(screen, 40, 12, "x", 0x1F), false, SixteenColours(), codes);
-    EXPECT_EQ(change.rfind(codes.MoveTo(c.Place.TerminalColumn(40), c.Place.TerminalLine(12)), 0), 0u) << change;
-    EXPECT_NE(change.find(codes.MoveTo(c.Place.TerminalColumn(80), c.Place.TerminalLine(screen.Rows))),
-              std::string::npos);
+    const std::string change =
+        painter.Paint(WithText(screen, 40, 12, "x", 0x1F), false, SixteenColours(), codes);
+    EXPECT_EQ(change.rfind(codes.MoveTo(c.Place.TerminalColumn(40), c.Place.TerminalLine(12)), 0),
+              0u)
+        << change;
+    EXPECT_NE(
+        change.find(codes.MoveTo(c.Place.TerminalColumn(80), c.Place.TerminalLine(screen.Rows))),
+        std::string::npos);
   }
 }
 
@@ -296,5 +328,6 @@ TEST(TerminalPainter, ANewPlaceIsDrawnAfresh) {
   painter.SetPlace(term::PlaceScreen(80, 25, 25));  // the same place: nothing to do
   EXPECT_EQ(painter.Paint(screen, true, SixteenColours(), codes), "");
   painter.SetPlace(term::PlaceScreen(100, 25, 25));
-  EXPECT_EQ(painter.Paint(screen, true, SixteenColours(), codes).substr(0, 19), "{}<clear>@11,1{f15g");
+  EXPECT_EQ(painter.Paint(screen, true, SixteenColours(), codes).substr(0, 19),
+            "{}<clear>@11,1{f15g");
 }

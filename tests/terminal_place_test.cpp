@@ -15,13 +15,13 @@ TEST(ScreenPlace, CentredAcrossAndDownOrNotShown) {
     int Left, Top;
   };
   const std::vector<Case> cases = {
-      {80, 25, 25, true, 0, 0},   {80, 24, 24, true, 0, 0},    {120, 40, 25, true, 20, 7},
-      {81, 26, 25, true, 0, 0},   {83, 28, 24, true, 1, 2},    {200, 60, 24, true, 60, 18},
-      {80, 24, 25, false, 0, 0},  {79, 40, 24, false, 0, 0},   {70, 20, 24, false, 0, 0},
+      {80, 25, 25, true, 0, 0},  {80, 24, 24, true, 0, 0},  {120, 40, 25, true, 20, 7},
+      {81, 26, 25, true, 0, 0},  {83, 28, 24, true, 1, 2},  {200, 60, 24, true, 60, 18},
+      {80, 24, 25, false, 0, 0}, {79, 40, 24, false, 0, 0}, {70, 20, 24, false, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Columns) + " x " + std::to_string(c.Lines) + ", " + std::to_string(c.Rows) +
-                 " rows");
+    SCOPED_TRACE(std::to_string(c.Columns) + " x " + std::to_string(c.Lines) + ", " +
+                 std::to_string(c.Rows) + " rows");
     const term::ScreenPlace place = term::PlaceScreen(c.Columns, c.Lines, c.Rows);
     EXPECT_EQ(place.Fits(), c.Fits);
     EXPECT_EQ(place.Left, c.Left);
@@ -43,7 +43,8 @@ TEST(ScreenPlace, TerminalCellsAndScreenCells) {
   ASSERT_TRUE(corner.has_value());
   EXPECT_EQ(corner->Column, 80);
   EXPECT_EQ(corner->Row, 25);
-  for (auto [column, line] : {std::pair{20, 8}, std::pair{21, 7}, std::pair{101, 20}, std::pair{50, 33}})
+  for (auto [column, line] :
+       {std::pair{20, 8}, std::pair{21, 7}, std::pair{101, 20}, std::pair{50, 33}})
     EXPECT_FALSE(place.ScreenCellAt(column, line).has_value()) << column << ", " << line;
   EXPECT_FALSE(term::PlaceScreen(70, 20, 24).ScreenCellAt(1, 1).has_value());
 }

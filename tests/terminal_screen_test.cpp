@@ -20,7 +20,8 @@ using term::StyleRules;
 
 term::TextColourShades ShadesOf(const vpc::VirtualPc& machine) {
   term::TextColourShades shades{};
-  for (int colour = 0; colour < 16; ++colour) shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
+  for (int colour = 0; colour < 16; ++colour)
+    shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
   return shades;
 }
 
@@ -88,12 +89,18 @@ TEST(TerminalStyle, MonochromeAttributes) {
   const StyleRules blink = MonochromeRules(true);
   const StyleRules bright = MonochromeRules(false);
   const std::vector<StyleCase> cases = {
-      {"00h", blink, 0x00, invisible},     {"08h", blink, 0x08, invisible},
-      {"80h", blink, 0x80, invisible},     {"88h", bright, 0x88, invisible},
-      {"07h", blink, 0x07, normal},        {"70h", blink, 0x70, reverse},
-      {"F0h", bright, 0xF0, reverse},      {"78h", blink, 0x78, reverseBold},
-      {"01h", blink, 0x01, underline},     {"0Fh", blink, 0x0F, bold},
-      {"87h blinking", blink, 0x87, blinking}, {"87h bright", bright, 0x87, normal},
+      {"00h", blink, 0x00, invisible},
+      {"08h", blink, 0x08, invisible},
+      {"80h", blink, 0x80, invisible},
+      {"88h", bright, 0x88, invisible},
+      {"07h", blink, 0x07, normal},
+      {"70h", blink, 0x70, reverse},
+      {"F0h", bright, 0xF0, reverse},
+      {"78h", blink, 0x78, reverseBold},
+      {"01h", blink, 0x01, underline},
+      {"0Fh", blink, 0x0F, bold},
+      {"87h blinking", blink, 0x87, blinking},
+      {"87h bright", bright, 0x87, normal},
   };
   for (const StyleCase& c : cases) EXPECT_EQ(c.Rules.StyleOf(c.Attr), c.Expected) << c.Name;
   CellStyle underlineBold = underline;
@@ -121,17 +128,23 @@ TEST(TerminalStyle, ColoursThroughTheDac) {
       {"true colour: black", ColourDepth::TrueColour, standard, 0, TerminalColour::Rgb(0, 0, 0)},
       {"true colour: blue", ColourDepth::TrueColour, standard, 1, TerminalColour::Rgb(0, 0, 170)},
       {"true colour: brown", ColourDepth::TrueColour, standard, 6, TerminalColour::Rgb(170, 85, 0)},
-      {"true colour: dark grey", ColourDepth::TrueColour, standard, 8, TerminalColour::Rgb(85, 85, 85)},
-      {"true colour: white", ColourDepth::TrueColour, standard, 15, TerminalColour::Rgb(255, 255, 255)},
-      {"true colour: blue reprogrammed", ColourDepth::TrueColour, reprogrammed, 1, TerminalColour::Rgb(255, 80, 0)},
+      {"true colour: dark grey", ColourDepth::TrueColour, standard, 8,
+       TerminalColour::Rgb(85, 85, 85)},
+      {"true colour: white", ColourDepth::TrueColour, standard, 15,
+       TerminalColour::Rgb(255, 255, 255)},
+      {"true colour: blue reprogrammed", ColourDepth::TrueColour, reprogrammed, 1,
+       TerminalColour::Rgb(255, 80, 0)},
       {"256: black", ColourDepth::Full256, standard, 0, TerminalColour::Indexed(16)},
       {"256: blue", ColourDepth::Full256, standard, 1, TerminalColour::Indexed(19)},
       {"256: brown", ColourDepth::Full256, standard, 6, TerminalColour::Indexed(130)},
-      {"256: light grey from the grey ramp", ColourDepth::Full256, standard, 7, TerminalColour::Indexed(248)},
+      {"256: light grey from the grey ramp", ColourDepth::Full256, standard, 7,
+       TerminalColour::Indexed(248)},
       {"256: dark grey", ColourDepth::Full256, standard, 8, TerminalColour::Indexed(240)},
       {"256: white", ColourDepth::Full256, standard, 15, TerminalColour::Indexed(231)},
-      {"256: blue reprogrammed", ColourDepth::Full256, reprogrammed, 1, TerminalColour::Indexed(202)},
-      {"16: blue is the terminal's", ColourDepth::Sixteen, reprogrammed, 1, TerminalColour::Indexed(4)},
+      {"256: blue reprogrammed", ColourDepth::Full256, reprogrammed, 1,
+       TerminalColour::Indexed(202)},
+      {"16: blue is the terminal's", ColourDepth::Sixteen, reprogrammed, 1,
+       TerminalColour::Indexed(4)},
       {"16: bright white", ColourDepth::Sixteen, standard, 15, TerminalColour::Indexed(15)},
       {"8: bright white is white", ColourDepth::Eight, standard, 15, TerminalColour::Indexed(7)},
   };
@@ -151,17 +164,47 @@ struct DisplayCase {
 TEST(TerminalStyle, DisplayByWhatTheTerminalShows) {
   using vpc::Display;
   const std::vector<DisplayCase> cases = {
-      {"xterm-256color", {256, true, false, nullptr, nullptr}, Display::ColourVga, ColourDepth::Full256},
-      {"COLORTERM=truecolor", {256, true, false, "truecolor", nullptr}, Display::ColourVga, ColourDepth::TrueColour},
-      {"COLORTERM=24bit on 8 colours", {8, true, false, "24bit", nullptr}, Display::ColourVga, ColourDepth::TrueColour},
-      {"COLORTERM=yes is no promise", {256, true, false, "yes", nullptr}, Display::ColourVga, ColourDepth::Full256},
-      {"a direct-colour description", {0x1000000, true, true, nullptr, nullptr}, Display::ColourVga, ColourDepth::TrueColour},
-      {"16 colours: an EGA", {16, true, false, nullptr, nullptr}, Display::ColourEga, ColourDepth::Sixteen},
-      {"8 colours: an EGA", {8, true, false, nullptr, nullptr}, Display::ColourEga, ColourDepth::Eight},
-      {"no colours", {-1, false, false, "truecolor", nullptr}, Display::Monochrome, ColourDepth::Eight},
-      {"colours it cannot set", {8, false, false, nullptr, nullptr}, Display::Monochrome, ColourDepth::Eight},
+      {"xterm-256color",
+       {256, true, false, nullptr, nullptr},
+       Display::ColourVga,
+       ColourDepth::Full256},
+      {"COLORTERM=truecolor",
+       {256, true, false, "truecolor", nullptr},
+       Display::ColourVga,
+       ColourDepth::TrueColour},
+      {"COLORTERM=24bit on 8 colours",
+       {8, true, false, "24bit", nullptr},
+       Display::ColourVga,
+       ColourDepth::TrueColour},
+      {"COLORTERM=yes is no promise",
+       {256, true, false, "yes", nullptr},
+       Display::ColourVga,
+       ColourDepth::Full256},
+      {"a direct-colour description",
+       {0x1000000, true, true, nullptr, nullptr},
+       Display::ColourVga,
+       ColourDepth::TrueColour},
+      {"16 colours: an EGA",
+       {16, true, false, nullptr, nullptr},
+       Display::ColourEga,
+       ColourDepth::Sixteen},
+      {"8 colours: an EGA",
+       {8, true, false, nullptr, nullptr},
+       Display::ColourEga,
+       ColourDepth::Eight},
+      {"no colours",
+       {-1, false, false, "truecolor", nullptr},
+       Display::Monochrome,
+       ColourDepth::Eight},
+      {"colours it cannot set",
+       {8, false, false, nullptr, nullptr},
+       Display::Monochrome,
+       ColourDepth::Eight},
       {"NO_COLOR", {256, true, false, "truecolor", "1"}, Display::Monochrome, ColourDepth::Eight},
-      {"NO_COLOR empty means nothing", {256, true, false, nullptr, ""}, Display::ColourVga, ColourDepth::Full256},
+      {"NO_COLOR empty means nothing",
+       {256, true, false, nullptr, ""},
+       Display::ColourVga,
+       ColourDepth::Full256},
   };
   for (const DisplayCase& c : cases) {
     term::DisplayChoice choice = term::ChooseDisplay(c.Report);
@@ -198,23 +241,29 @@ TEST(TerminalEndScreen, RowsColoursAndCursor) {
   const std::vector<EndScreenCase> cases = {
       {"normal text, cursor on the next row", Screen({{1, 1, "Hi", 0x07}}, 3, 2), colour,
        reset + "Hi" + clearLine + newLine + reset + clearLine + "<cr><right2>"},
-      {"colours, glyphs, trailing blanks on blue kept", Screen({{2, 1, "A\xB0  ", 0x1F}}, 1, 1), colour,
-       reset + " {f15g4}A\xE2\x96\x91  " + reset + clearLine + "<cr>"},
+      {"colours, glyphs, trailing blanks on blue kept", Screen({{2, 1, "A\xB0  ", 0x1F}}, 1, 1),
+       colour, reset + " {f15g4}A\xE2\x96\x91  " + reset + clearLine + "<cr>"},
       {"blank rows up to the cursor", Screen({{1, 1, "x", 0x07}}, 1, 3), colour,
-       reset + "x" + clearLine + newLine + reset + clearLine + newLine + reset + clearLine + "<cr>"},
+       reset + "x" + clearLine + newLine + reset + clearLine + newLine + reset + clearLine +
+           "<cr>"},
       {"cursor above the last row", Screen({{1, 3, "z", 0x07}}, 10, 1), colour,
        reset + clearLine + newLine + reset + clearLine + newLine + reset + "z" + clearLine +
            "<up2><cr><right9>"},
       {"cursor off the screen", Screen({{1, 1, "y", 0x07}}, 1, 26), colour,
        reset + "y" + clearLine + newLine},
-      {"a full row is not cleared after its last cell", Screen({{1, 1, std::string(80, 'x'), 0x07}}, 1, 2),
-       colour, reset + std::string(80, 'x') + newLine + reset + clearLine + "<cr>"},
-      {"monochrome: invisible trimmed, reverse kept", Screen({{1, 1, "X", 0x00}, {3, 1, " ", 0x70}}, 1, 1),
-       MonochromeRules(true), reset + "  {r} " + reset + clearLine + "<cr>"},
-      {"true colour: grey on black is the terminal's own", Screen({{1, 1, "ok", 0x07}, {3, 1, "!", 0x1E}}, 1, 2),
-       ColourRules(ColourDepth::TrueColour, true), reset + "ok{f#ffff55g#0000aa}!" + reset + clearLine + newLine + reset + clearLine + "<cr>"},
+      {"a full row is not cleared after its last cell",
+       Screen({{1, 1, std::string(80, 'x'), 0x07}}, 1, 2), colour,
+       reset + std::string(80, 'x') + newLine + reset + clearLine + "<cr>"},
+      {"monochrome: invisible trimmed, reverse kept",
+       Screen({{1, 1, "X", 0x00}, {3, 1, " ", 0x70}}, 1, 1), MonochromeRules(true),
+       reset + "  {r} " + reset + clearLine + "<cr>"},
+      {"true colour: grey on black is the terminal's own",
+       Screen({{1, 1, "ok", 0x07}, {3, 1, "!", 0x1E}}, 1, 2),
+       ColourRules(ColourDepth::TrueColour, true),
+       reset + "ok{f#ffff55g#0000aa}!" + reset + clearLine + newLine + reset + clearLine + "<cr>"},
   };
-  for (const EndScreenCase& c : cases) EXPECT_EQ(term::EndScreenText(c.Screen, c.Rules, codes), c.Expected) << c.Name;
+  for (const EndScreenCase& c : cases)
+    EXPECT_EQ(term::EndScreenText(c.Screen, c.Rules, codes), c.Expected) << c.Name;
 }
 
 TEST(TerminalEndScreen, CaptureTakesCellsAndCursor) {
@@ -251,7 +300,8 @@ TEST(TerminalHostPaths, DosPathsAndCommandTail) {
 // for "\" and a name of 12 characters (or the program's own, if longer)
 // in the program's strings of 255.
 TEST(TerminalHostPaths, ProgramDirectoriesThatDosCannotName) {
-  const std::string longest = "/" + std::string(255 - 2 - 1 - 1 - 12, 'd');  // "C:" + "\" + ... + "\" + name
+  const std::string longest =
+      "/" + std::string(255 - 2 - 1 - 1 - 12, 'd');  // "C:" + "\" + ... + "\" + name
   struct Case {
     std::string directory;
     std::string program;
@@ -266,7 +316,8 @@ TEST(TerminalHostPaths, ProgramDirectoriesThatDosCannotName) {
       {longest, std::string(13, 't'), true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(!term::ProgramDirectoryProblem(c.directory, c.program).empty(), c.refused) << c.directory;
+    EXPECT_EQ(!term::ProgramDirectoryProblem(c.directory, c.program).empty(), c.refused)
+        << c.directory;
 }
 
 }  // namespace

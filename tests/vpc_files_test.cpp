@@ -61,7 +61,8 @@ class VpcFilesTest : public ::testing::Test {
     std::string text;
     char buffer[64];
     uint16_t done = 0;
-    while (machine.ReadFile(handle, buffer, piece, done) == 0 && done > 0) text.append(buffer, done);
+    while (machine.ReadFile(handle, buffer, piece, done) == 0 && done > 0)
+      text.append(buffer, done);
     machine.CloseFile(handle);
     return text;
   }
@@ -69,7 +70,8 @@ class VpcFilesTest : public ::testing::Test {
   uint16_t CreateAndWrite(const char* path, const std::string& bytes, uint16_t& done) {
     uint16_t handle = 0;
     if (uint16_t error = machine.CreateFile(path, handle)) return error;
-    uint16_t error = machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done);
+    uint16_t error =
+        machine.WriteFile(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), done);
     machine.CloseFile(handle);
     return error;
   }
@@ -87,15 +89,15 @@ TEST_F(VpcFilesTest, PathsAreFoundWithoutRegardToCase) {
   const Case cases[] = {
       {"C:\\UTIL\\TOLKAR.TXT", "menu"},
       {"c:\\util\\tolkar.txt", "menu"},
-      {"TOLKAR.TXT", "menu"},               // the current directory of C:
+      {"TOLKAR.TXT", "menu"},  // the current directory of C:
       {"SUB\\DEEP.TXT", "deep"},
       {"\\ROOT.TXT", "root"},
-      {"C:ROOT.TXT", "<not opened>"},       // C:'s current directory is \UTIL
+      {"C:ROOT.TXT", "<not opened>"},  // C:'s current directory is \UTIL
       {"C:SUB\\..\\TOLKAR.TXT", "menu"},
       {".\\SUB\\.\\DEEP.TXT", "deep"},
       {"C:/UTIL/SUB/DEEP.TXT", "deep"},
       {"..\\ROOT.TXT", "root"},
-      {"TOLKAR.DOC", "upper"},              // the exact-case name wins
+      {"TOLKAR.DOC", "upper"},  // the exact-case name wins
       {"tolkar.doc", "lower"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.path), c.content) << c.path;
@@ -114,8 +116,8 @@ TEST_F(VpcFilesTest, PathsThatLeadNowhereGiveDosErrors) {
       {"C:\\UT?L\\TOLKAR.TXT", pc::DosPathNotFound},
       {"C:\\..\\ROOT.TXT", pc::DosPathNotFound},
       {"E:\\TOLKAR.TXT", pc::DosInvalidDrive},
-      {"C:\\UTIL", pc::DosAccessDenied},             // a directory
-      {"C:\\UTIL\\", pc::DosFileNotFound},           // no name
+      {"C:\\UTIL", pc::DosAccessDenied},    // a directory
+      {"C:\\UTIL\\", pc::DosFileNotFound},  // no name
       {"", pc::DosFileNotFound},
   };
   for (const Case& c : cases) {
@@ -279,7 +281,8 @@ TEST_F(VpcFilesTest, AccessRulesForModesAndReadOnlyFiles) {
   fs::permissions(root / "c" / "util" / "Tolkar.txt",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   uint16_t handle = 0;
-  EXPECT_EQ(machine.OpenFile("C:\\UTIL\\TOLKAR.TXT", pc::OpenForWriting, handle), pc::DosAccessDenied);
+  EXPECT_EQ(machine.OpenFile("C:\\UTIL\\TOLKAR.TXT", pc::OpenForWriting, handle),
+            pc::DosAccessDenied);
   EXPECT_EQ(machine.CreateFile("C:\\UTIL\\TOLKAR.TXT", handle), pc::DosAccessDenied);
   EXPECT_EQ(Slurp(root / "c" / "util" / "Tolkar.txt"), "menu");
   EXPECT_EQ(machine.OpenFile("C:\\UTIL\\TOLKAR.TXT", 3, handle), 12);  // no such access mode
@@ -435,7 +438,10 @@ TEST_F(VpcFilesTest, TheFileOperationAfterACountFailsOnce) {
   };
   const uint16_t fault = pc::DosWriteFault;
   const std::vector<Case> cases = {
-      {0, {fault, pc::DosInvalidHandle, pc::DosInvalidHandle, pc::DosFileNotFound, pc::DosInvalidHandle}, ""},
+      {0,
+       {fault, pc::DosInvalidHandle, pc::DosInvalidHandle, pc::DosFileNotFound,
+        pc::DosInvalidHandle},
+       ""},
       {1, {0, fault, 0, 0, 0}, ""},
       {2, {0, 0, fault, 0, 0}, "data"},
       {4, {0, 0, 0, 0, fault}, "data"},

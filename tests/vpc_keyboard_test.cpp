@@ -178,13 +178,13 @@ TEST(VpcKeys, CharactersAndAltLettersMakeUsKeyboardWords) {
     uint16_t actual, expected;
   };
   const Case cases[] = {
-      {vpc::keys::ForChar('a'), 0x1E61}, {vpc::keys::ForChar('A'), 0x1E41},
-      {vpc::keys::ForChar('1'), 0x0231}, {vpc::keys::ForChar(' '), 0x3920},
-      {vpc::keys::ForChar('?'), 0x353F}, {vpc::keys::ForChar('~'), 0x297E},
-      {vpc::keys::ForChar('$'), 0x0524}, {vpc::keys::ForChar('z'), 0x2C7A},
-      {vpc::keys::ForChar(13), 0x1C0D},  {vpc::keys::ForChar(27), 0x011B},
+      {vpc::keys::ForChar('a'), 0x1E61},  {vpc::keys::ForChar('A'), 0x1E41},
+      {vpc::keys::ForChar('1'), 0x0231},  {vpc::keys::ForChar(' '), 0x3920},
+      {vpc::keys::ForChar('?'), 0x353F},  {vpc::keys::ForChar('~'), 0x297E},
+      {vpc::keys::ForChar('$'), 0x0524},  {vpc::keys::ForChar('z'), 0x2C7A},
+      {vpc::keys::ForChar(13), 0x1C0D},   {vpc::keys::ForChar(27), 0x011B},
       {vpc::keys::ForChar(0x82), 0x0082}, {vpc::keys::Alt('R'), 0x1300},
-      {vpc::keys::Alt('g'), 0x2200},     {vpc::keys::Alt('B'), 0x3000},
+      {vpc::keys::Alt('g'), 0x2200},      {vpc::keys::Alt('B'), 0x3000},
       {vpc::keys::Alt('X'), 0x2D00},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << std::hex << c.expected;

@@ -75,9 +75,9 @@ TEST(VpcVideo, TheDacHoldsTheTextPalette) {
     uint8_t reg, red, green, blue;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},        {1, 0, 0, 42},    {2, 0, 42, 0},     {3, 0, 42, 42},
-      {4, 42, 0, 0},       {5, 42, 0, 42},   {0x14, 42, 21, 0}, {7, 42, 42, 42},
-      {0x38, 21, 21, 21},  {0x39, 21, 21, 63}, {0x3E, 63, 63, 21}, {0x3F, 63, 63, 63},
+      {0, 0, 0, 0},       {1, 0, 0, 42},      {2, 0, 42, 0},      {3, 0, 42, 42},
+      {4, 42, 0, 0},      {5, 42, 0, 42},     {0x14, 42, 21, 0},  {7, 42, 42, 42},
+      {0x38, 21, 21, 21}, {0x39, 21, 21, 63}, {0x3E, 63, 63, 21}, {0x3F, 63, 63, 63},
   };
   for (const Case& c : cases) {
     pc::DacColour colour = machine.ReadDacRegister(c.reg);
@@ -85,8 +85,8 @@ TEST(VpcVideo, TheDacHoldsTheTextPalette) {
     EXPECT_EQ(colour.Green, c.green) << int(c.reg);
     EXPECT_EQ(colour.Blue, c.blue) << int(c.reg);
   }
-  EXPECT_EQ(machine.TextColour(6).Green, 21);   // brown, through register 14h
-  EXPECT_EQ(machine.TextColour(14).Blue, 21);   // yellow, register 3Eh
+  EXPECT_EQ(machine.TextColour(6).Green, 21);  // brown, through register 14h
+  EXPECT_EQ(machine.TextColour(14).Blue, 21);  // yellow, register 3Eh
   machine.WriteDacRegister(0x3E, {0, 10, 20});
   EXPECT_EQ(machine.TextColour(14).Green, 10);
 }

@@ -89,7 +89,8 @@ TEST_F(YesNoTest, TheHelpQuestionWithTheCursorOnRow5) {
   EXPECT_TRUE(shot.CursorHidden);
   // The saved rectangle (columns 3 to 80, rows 14 to 19) comes back whole.
   for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(machine.Cell(col, row), Pattern) << col << "," << row;
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(machine.Cell(col, row), Pattern) << col << "," << row;
   EXPECT_EQ(console::SavedScreens.ScreenCount, 0);
 }
 
@@ -142,16 +143,36 @@ TEST_F(YesNoTest, EveryKey) {
       {"keys that do nothing",
        {keys::ForChar('x'), keys::ForChar('5'), keys::Space, keys::Up, keys::Down, keys::PgUp,
         keys::PgDn, keys::F(10), keys::Home, keys::Tab, keys::Enter},
-       Yes, Yes, console::KeyEnter, 0},
+       Yes,
+       Yes,
+       console::KeyEnter,
+       0},
       {"Esc", {keys::Esc}, Yes, No, console::KeyNone, 0},
-      {"an untranslated key repeats Left", {keys::Left, CtrlA, keys::Enter}, No, Yes,
-       console::KeyEnter, 1},
-      {"an untranslated key repeats Right", {keys::Right, CtrlA, CtrlA, keys::Enter}, Yes, No,
-       console::KeyEnter, 2},
-      {"an untranslated key after Esc on entry", {CtrlA}, Yes, No, console::KeyNone, 0,
+      {"an untranslated key repeats Left",
+       {keys::Left, CtrlA, keys::Enter},
+       No,
+       Yes,
+       console::KeyEnter,
+       1},
+      {"an untranslated key repeats Right",
+       {keys::Right, CtrlA, CtrlA, keys::Enter},
+       Yes,
+       No,
+       console::KeyEnter,
+       2},
+      {"an untranslated key after Esc on entry",
+       {CtrlA},
+       Yes,
+       No,
+       console::KeyNone,
+       0,
        console::KeyEsc},
-      {"an untranslated key after nothing", {CtrlA, keys::F(11), keys::ForChar('n')}, Yes, No,
-       console::KeyPrintable, 0},
+      {"an untranslated key after nothing",
+       {CtrlA, keys::F(11), keys::ForChar('n')},
+       Yes,
+       No,
+       console::KeyPrintable,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,11 +211,17 @@ TEST_F(YesNoTest, TheMouseAnswers) {
       {"a click on No", {Click(47, 16)}, Yes, No, console::KeyEnter},
       {"a click on the blank after No", {Click(49, 16)}, Yes, No, console::KeyEnter},
       {"clicks beside the words do nothing",
-       {Click(45, 16), Click(50, 16), Click(39, 16), Click(41, 15), Click(41, 17), keys::Enter}, No,
-       No, console::KeyEnter},
+       {Click(45, 16), Click(50, 16), Click(39, 16), Click(41, 15), Click(41, 17), keys::Enter},
+       No,
+       No,
+       console::KeyEnter},
       {"a right click is Esc", {keys::Right, RightClick(1, 1)}, Yes, No, console::KeyNone},
       {"the wheel does nothing", {Wheel(1), Wheel(-1), keys::Enter}, Yes, Yes, console::KeyEnter},
-      {"keys as without a mouse", {keys::Right, keys::ForChar('y')}, No, Yes, console::KeyPrintable},
+      {"keys as without a mouse",
+       {keys::Right, keys::ForChar('y')},
+       No,
+       Yes,
+       console::KeyPrintable},
   };
   machine.InstallMouse();
   machine.MoveMouse(44, 16);  // on the field, where the box is drawn
@@ -255,8 +282,8 @@ TEST_F(YesNoTest, AQuestionLongerThan53CharactersIsCutToKeepTheBoxOnTheScreen) {
   const std::string longQuestion = std::string(53, 'q') + "CUT";
   AnswerWaits({keys::Enter});
   Run([&] {
-    console::AskYesNo(rt::StrView(longQuestion.data(), uint8_t(longQuestion.size())), Yes, No,
-                      Box, Bar, 15);
+    console::AskYesNo(rt::StrView(longQuestion.data(), uint8_t(longQuestion.size())), Yes, No, Box,
+                      Bar, 15);
   });
   ASSERT_EQ(Waits().size(), 1u);
   const ScreenShot& shot = Waits()[0];

@@ -87,8 +87,8 @@ void DosMachine::Start() {
 // --- Video.
 
 uint16_t DosMachine::VideoSegment() {
-  uint16_t base = PeekByte(BiosDataSegment, BiosVideoMode) == 7 ? MonochromeVideoSegment
-                                                                 : ColourVideoSegment;
+  uint16_t base =
+      PeekByte(BiosDataSegment, BiosVideoMode) == 7 ? MonochromeVideoSegment : ColourVideoSegment;
   return static_cast<uint16_t>(base + PeekWord(BiosDataSegment, BiosPageOffset) / 16);
 }
 

@@ -55,8 +55,7 @@ class DosMachine final : public pc::Machine {
   uint16_t OpenFile(const char* path, uint8_t mode, uint16_t& handle) override;
   uint16_t CloseFile(uint16_t handle) override;
   uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) override;
-  uint16_t WriteFile(uint16_t handle, const void* buffer, uint16_t count,
-                     uint16_t& done) override;
+  uint16_t WriteFile(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) override;
   uint16_t DeviceInformation(uint16_t handle, uint16_t& info) override;
   uint16_t OutputStatus(uint16_t handle, uint8_t& status) override;
   uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate) override;

@@ -63,8 +63,7 @@ class ChildAttributes {
 // Starts argv[0] with its standard input from `in` and its standard output
 // to `out` (-1: /dev/null); standard error goes to /dev/null. Returns the
 // child's id, or -1.
-pid_t Spawn(const std::vector<std::string>& args, int in, int out,
-            char** environment = environ) {
+pid_t Spawn(const std::vector<std::string>& args, int in, int out, char** environment = environ) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
@@ -353,7 +352,8 @@ bool PrintSpooler::CommandAvailable(std::unique_lock<std::mutex>& lock) {
     if (!watch_.joinable()) watch_ = std::thread([this] { Watch(); });
     wake_.notify_all();
   }
-  if (!lpAnswer_) wake_.wait_for(lock, settings_.FirstLpAnswerWait, [this] { return lpAnswer_.has_value(); });
+  if (!lpAnswer_)
+    wake_.wait_for(lock, settings_.FirstLpAnswerWait, [this] { return lpAnswer_.has_value(); });
   // Until the first answer comes, the printer is off line for want of one.
   NoPrinter answer = lpAnswer_.value_or(NoPrinter::NoAnswer);
   if (answer != NoPrinter::None) offLineFor_ = answer;

@@ -23,7 +23,9 @@ constexpr int CommandNotRun = 127;
 // A script this long still fits into one argument (Linux takes 128 KiB).
 constexpr size_t MaxScriptArgument = 100000;
 
-void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, text.c_str()); }
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, text.c_str());
+}
 
 // Starts `shell` on the script in this process's place: as `-c` text, or,
 // when that would be too long an argument, from a file in memory that the
@@ -57,7 +59,8 @@ void StartShell(const char* shell, const std::string& script) {
 // process's place; returns only when no shell could be started.
 int RunInShell(const BatchRun& run, const std::string& executable) {
   if (::chdir(run.Directory.c_str()) != 0) {
-    Complain("cannot enter " + run.Directory.string() + ": " + SystemErrorText(errno) + "; nothing was run");
+    Complain("cannot enter " + run.Directory.string() + ": " + SystemErrorText(errno) +
+             "; nothing was run");
     return 1;
   }
   const std::string lines = ShellScript(run.Lines);
@@ -66,7 +69,8 @@ int RunInShell(const BatchRun& run, const std::string& executable) {
   const char* userShell = std::getenv("SHELL");
   if (userShell && *userShell) {
     StartShell(userShell, ProgramCommand(userShell, executable) + lines);
-    Complain(std::string("cannot start ") + userShell + ": " + SystemErrorText(errno) + "; trying " + FallbackShell);
+    Complain(std::string("cannot start ") + userShell + ": " + SystemErrorText(errno) +
+             "; trying " + FallbackShell);
   }
   StartShell(FallbackShell, ProgramCommand(FallbackShell, executable) + lines);
   Complain(std::string("cannot start ") + FallbackShell + ": " + SystemErrorText(errno));

@@ -14,18 +14,18 @@
 #ifdef TOLKAR_FAULT_INJECTION
 #include "host/terminal/fault_injection.h"
 #endif
+#include "console/identity.h"
+#include "host/spooler/print_spooler.h"
 #include "host/terminal/handoff.h"
 #include "host/terminal/logic/host_paths.h"
-#include "host/spooler/print_spooler.h"
-#include "host/terminal/logic/program_home.h"
-#include "host/terminal/logic/usage.h"
 #include "host/terminal/logic/linux_text.h"
+#include "host/terminal/logic/program_home.h"
 #include "host/terminal/logic/screen_image.h"
+#include "host/terminal/logic/usage.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/vpc/virtual_pc.h"
-#include "console/identity.h"
 #include "shell/program.h"
 
 namespace {
@@ -52,11 +52,14 @@ pc::TimeOfDay HostTimeOfDay() {
 
 // The program directory as the virtual PC names it.
 term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
-  return {programDirectory, std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
+  return {programDirectory,
+          std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
 }
 
 // The name the program was started by, without its directory.
-std::string OwnName(const std::string& ownExecutable) { return std::filesystem::path(ownExecutable).filename().string(); }
+std::string OwnName(const std::string& ownExecutable) {
+  return std::filesystem::path(ownExecutable).filename().string();
+}
 
 // Drive C: is the host's root, current, with the host's working directory;
 // the program lives in its program directory. Both directories are the
@@ -71,9 +74,10 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
   machine.MapDirectory(PlaceOf(programDirectory).DosDirectory, programDirectory);
   machine.SetCurrentDirectory(term::HostRootDrive,
                               error ? "\\" : term::DosPathOf(workingDirectory.string()));
-  std::string programPath =
-      std::string(1, term::HostRootDrive) + ":" + term::DosPathOf((programDirectory / OwnName(ownExecutable)).string());
-  machine.SetCommandLine(programPath, term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
+  std::string programPath = std::string(1, term::HostRootDrive) + ":" +
+                            term::DosPathOf((programDirectory / OwnName(ownExecutable)).string());
+  machine.SetCommandLine(programPath,
+                         term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDay(HostTimeOfDay());
 }
 
@@ -91,8 +95,10 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
     std::fprintf(stderr, "%s: %s\n", console::LowerCaseName, problem.c_str());
     return 1;
   };
-  const term::ProgramHome home = term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
-  if (std::string problem = term::ProgramDirectoryProblem(home.Directory.string(), OwnName(ownExecutable));
+  const term::ProgramHome home =
+      term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
+  if (std::string problem =
+          term::ProgramDirectoryProblem(home.Directory.string(), OwnName(ownExecutable));
       !problem.empty())
     return refuse(problem);
   const term::HomePreparation preparation = term::PrepareProgramHome(home);

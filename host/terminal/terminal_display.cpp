@@ -73,15 +73,12 @@ enum class Loaded { Ready, NotKnown, NoDatabase };
 // as one with the HardCopy flag alone.
 Loaded LoadDescription(const char* type, TerminalDescription& description) {
   switch (terminfo::SetUp(type, STDOUT_FILENO)) {
-    case terminfo::SetUpResult::Ready:
-      break;
+    case terminfo::SetUpResult::Ready: break;
     case terminfo::SetUpResult::PrintsOnPaper:
       description.SetFlag(Capability::HardCopy, true);
       return Loaded::Ready;
-    case terminfo::SetUpResult::NotKnown:
-      return Loaded::NotKnown;
-    case terminfo::SetUpResult::NoDatabase:
-      return Loaded::NoDatabase;
+    case terminfo::SetUpResult::NotKnown: return Loaded::NotKnown;
+    case terminfo::SetUpResult::NoDatabase: return Loaded::NoDatabase;
   }
   for (const CapabilityName& capability : CapabilityTable) {
     switch (capability.Type) {
@@ -136,14 +133,11 @@ bool TerminalDisplay::Open(std::string& reason) {
   }
   const std::string name = "the terminal '" + Printable(type) + "'";
   switch (LoadDescription(type, description_)) {
-    case Loaded::Ready:
-      break;
+    case Loaded::Ready: break;
     case Loaded::NoDatabase:
       reason = "no terminal descriptions (terminfo) were found";
       return false;
-    case Loaded::NotKnown:
-      reason = name + " is not known (TERM)";
-      return false;
+    case Loaded::NotKnown: reason = name + " is not known (TERM)"; return false;
   }
   reason = RefusalOf(description_, name);
   if (!reason.empty()) return false;
@@ -164,7 +158,8 @@ bool TerminalDisplay::Open(std::string& reason) {
   open_ = true;
   holdsModes = true;
   InstallNormalEnds();
-  ColourReport colours = ReportColours(description_, std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  ColourReport colours =
+      ReportColours(description_, std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
   choice_ = ChooseDisplay(colours);
   codes_ = std::make_unique<TerminfoCodes>(description_, colours.DirectColour);
   mouseReports_ = UsesMouseReports(description_, std::getenv("TOLKAR_MOUSE"));
@@ -265,7 +260,8 @@ void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
     ShowTooSmall(out);
   } else {
     tooSmallShown_ = false;
-    out += painter_.Paint(CaptureScreen(machine), machine.CursorHidden(), RulesFor(machine), *codes_);
+    out +=
+        painter_.Paint(CaptureScreen(machine), machine.CursorHidden(), RulesFor(machine), *codes_);
   }
   if (!out.empty()) WriteOut(out);
 }

@@ -82,7 +82,8 @@ TerminalInput::Result TerminalInput::Read(int milliseconds) {
   if (!came) return result;
   // Whatever came with it belongs to the same burst; a key's sequence cut
   // short waits a moment for its rest.
-  while (ReadBytes(0, result) || (decoder_.Pending() && ReadBytes(SequenceWaitMilliseconds, result))) {
+  while (ReadBytes(0, result) ||
+         (decoder_.Pending() && ReadBytes(SequenceWaitMilliseconds, result))) {
   }
   decoder_.EndOfInput();
   const uint16_t repaintKey = KeystrokeForCharacter(CtrlL);

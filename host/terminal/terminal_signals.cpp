@@ -17,8 +17,9 @@ namespace {
 // Every signal whose default action ends the process, but the real-time
 // ones, which follow from SIGRTMIN to SIGRTMAX.
 constexpr std::array<int, 22> EndingSignals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr std::array<int, 1> StoppingSignals = {SIGTSTP};
 
 // Calls `each` for every signal that ends the process.
@@ -104,7 +105,8 @@ sigset_t HandledSignals() {
 // this process; that write fails, and the program reports it as it does a
 // full disk. A SIGXFSZ sent by another process ends the program.
 bool FileSizeLimitMet(int signal, const siginfo_t* info) {
-  return signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid();
+  return signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+         info->si_pid == getpid();
 }
 
 // A path for the handler to unlink; empty when there is none.
@@ -140,7 +142,8 @@ extern "C" void RestoreStopAndResume(int signal) {
     shellModes.Set();
   }
   // Stop by the default action, then take the handler back.
-  struct sigaction stop {}, ours {};
+  struct sigaction stop {
+  }, ours{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(signal, &stop, &ours);
@@ -185,7 +188,8 @@ void Install(int signal, void (*handler)(int, siginfo_t*, void*)) {
 void NoteInheritedSignals() {
   auto note = [](int signal) {
     struct sigaction action {};
-    ignoredAtStart[signal] = sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+    ignoredAtStart[signal] =
+        sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
   };
   ForEachEndingSignal(note);
   for (int signal : StoppingSignals) note(signal);

@@ -89,12 +89,9 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
 std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {
   const std::string& set = foreground ? setForeground_ : setBackground_;
   switch (colour.Type) {
-    case TerminalColour::Kind::Default:
-      return {};
-    case TerminalColour::Kind::Indexed:
-      return Fill(set, colour.Index);
-    case TerminalColour::Kind::Rgb:
-      break;
+    case TerminalColour::Kind::Default: return {};
+    case TerminalColour::Kind::Indexed: return Fill(set, colour.Index);
+    case TerminalColour::Kind::Rgb: break;
   }
   if (directColour_) {
     // Direct-colour descriptions take the colour as one number, and read
@@ -104,8 +101,8 @@ std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground)
   }
   // COLORTERM promises the ISO 8613-6 colour sequences that no terminfo
   // capability describes.
-  return std::string("\033[") + (foreground ? "38" : "48") + ";2;" + std::to_string(colour.Red) + ";" +
-         std::to_string(colour.Green) + ";" + std::to_string(colour.Blue) + "m";
+  return std::string("\033[") + (foreground ? "38" : "48") + ";2;" + std::to_string(colour.Red) +
+         ";" + std::to_string(colour.Green) + ";" + std::to_string(colour.Blue) + "m";
 }
 
 std::string TerminfoCodes::Style(const CellStyle& style) const {
@@ -133,8 +130,9 @@ TerminfoCodes::StyleKey TerminfoCodes::KeyOf(const CellStyle& style) {
     return static_cast<uint64_t>(c.Type) << 40 | static_cast<uint64_t>(c.Index & 0xFFFF) << 24 |
            static_cast<uint64_t>(c.Red) << 16 | static_cast<uint64_t>(c.Green) << 8 | c.Blue;
   };
-  uint64_t attributes = (style.Bold ? 1u : 0u) | (style.Blink ? 2u : 0u) | (style.Underline ? 4u : 0u) |
-                        (style.Reverse ? 8u : 0u) | (style.Invisible ? 16u : 0u);
+  uint64_t attributes = (style.Bold ? 1u : 0u) | (style.Blink ? 2u : 0u) |
+                        (style.Underline ? 4u : 0u) | (style.Reverse ? 8u : 0u) |
+                        (style.Invisible ? 16u : 0u);
   return {colour(style.Foreground) << 8 | attributes, colour(style.Background)};
 }
 
@@ -154,7 +152,8 @@ std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle&
   auto settable = [](const TerminalColour& was, const TerminalColour& now) {
     return was == now || now.Type != TerminalColour::Kind::Default;
   };
-  if (!attributesKept || !settable(from.Foreground, to.Foreground) || !settable(from.Background, to.Background))
+  if (!attributesKept || !settable(from.Foreground, to.Foreground) ||
+      !settable(from.Background, to.Background))
     return full;
   std::string added = WithJoinedSgr(Added(from, to));
   return added.size() < full.size() ? added : full;
@@ -169,7 +168,8 @@ std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
   // written.
   if (count < 2 || repeat_.empty() || glyph.size() != 1) return plain;
   std::string filled = Fill(repeat_, static_cast<unsigned char>(glyph[0]), count + 1);
-  if (filled.empty() || filled[0] != glyph[0] || filled.find(glyph[0], 1) != std::string::npos) return plain;
+  if (filled.empty() || filled[0] != glyph[0] || filled.find(glyph[0], 1) != std::string::npos)
+    return plain;
   std::string repeated = filled.substr(1);
   return repeated.size() < plain.size() ? repeated : plain;
 }

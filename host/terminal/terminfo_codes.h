@@ -58,7 +58,8 @@ class TerminfoCodes : public TerminalCodes {
   using StyleKey = std::pair<uint64_t, uint64_t>;
   static StyleKey KeyOf(const CellStyle& style);
   mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
-  std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_, leaveAlternateScreen_;
+  std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_,
+      leaveAlternateScreen_;
 };
 
 }  // namespace term

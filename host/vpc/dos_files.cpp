@@ -26,8 +26,10 @@ constexpr size_t CurrentDirectoryCapacity = 64;
 
 // Device information words (DOS function 4400h).
 constexpr uint16_t IsDevice = 0x80;
-constexpr uint16_t NotWrittenOrNotEof = 0x40;  // disk file: not written yet; device: no end of input
-constexpr uint16_t ConsoleInformation = IsDevice | NotWrittenOrNotEof | 0x13;  // stdin, stdout, fast
+constexpr uint16_t NotWrittenOrNotEof =
+    0x40;  // disk file: not written yet; device: no end of input
+constexpr uint16_t ConsoleInformation =
+    IsDevice | NotWrittenOrNotEof | 0x13;  // stdin, stdout, fast
 constexpr uint16_t CharacterDeviceInformation = IsDevice | NotWrittenOrNotEof;
 
 char Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
@@ -38,8 +40,9 @@ std::string UpperCase(std::string text) {
 }
 
 std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+  std::transform(text.begin(), text.end(), text.begin(), [](char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  });
   return text;
 }
 
@@ -126,7 +129,8 @@ Resolved Resolve(const VirtualPc::State& state, const std::string& text) {
   }
   if (!state.Drives[result.Path.Drive]) return {pc::DosInvalidDrive, {}};
   std::vector<std::string> parts;
-  if (rest.empty() || !IsSeparator(rest[0])) parts = SplitComponents(state.CurrentDir[result.Path.Drive]);
+  if (rest.empty() || !IsSeparator(rest[0]))
+    parts = SplitComponents(state.CurrentDir[result.Path.Drive]);
   for (const std::string& part : SplitComponents(rest)) {
     if (part == ".") continue;
     if (part == "..") {
@@ -188,7 +192,7 @@ WalkStart StartOf(const VirtualPc::State& state, const DosPath& path) {
 
 struct HostLookup {
   uint16_t Error = 0;
-  fs::path Path;        // the host entry, or where a new file of that name goes
+  fs::path Path;  // the host entry, or where a new file of that name goes
   bool Exists = false;
 };
 
@@ -340,7 +344,8 @@ void VirtualPc::MapDrive(char letter, const fs::path& hostDirectory) {
 void VirtualPc::MapDirectory(const std::string& dosDirectory, const fs::path& hostDirectory) {
   Resolved resolved = Resolve(*state_, dosDirectory);
   if (resolved.Error) return;
-  state_->MappedDirectories.push_back({resolved.Path.Drive, resolved.Path.Components, hostDirectory});
+  state_->MappedDirectories.push_back(
+      {resolved.Path.Drive, resolved.Path.Components, hostDirectory});
 }
 
 void VirtualPc::SetCurrentDrive(char letter) {
@@ -463,13 +468,10 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
   if (file.Access == pc::OpenForReading) return pc::DosAccessDenied;
   switch (file.Type) {
     case DosFile::Kind::Console:
-    case DosFile::Kind::Aux:
-      done = count;
-      return 0;
+    case DosFile::Kind::Aux: done = count; return 0;
     case DosFile::Kind::Printer:
       return state_->Printer().Print(static_cast<const char*>(buffer), count, done);
-    case DosFile::Kind::Disk:
-      break;
+    case DosFile::Kind::Disk: break;
   }
   file.Written = true;
   if (count == 0) {  // DOS: a write of nothing cuts the file at the position
@@ -480,7 +482,8 @@ uint16_t VirtualPc::WriteFile(uint16_t handle, const void* buffer, uint16_t coun
   }
   off_t start = ::lseek(file.Fd, 0, SEEK_CUR);
   uint16_t room = count;
-  if (state_->WriteBudget) room = static_cast<uint16_t>(std::min<uint64_t>(count, *state_->WriteBudget));
+  if (state_->WriteBudget)
+    room = static_cast<uint16_t>(std::min<uint64_t>(count, *state_->WriteBudget));
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < room) {
     ssize_t put = ::write(file.Fd, bytes + done, room - done);
@@ -502,7 +505,9 @@ uint16_t VirtualPc::DeviceInformation(uint16_t handle, uint16_t& info) {
     case DosFile::Kind::Console: info = ConsoleInformation; break;
     case DosFile::Kind::Aux:
     case DosFile::Kind::Printer: info = CharacterDeviceInformation; break;
-    case DosFile::Kind::Disk: info = static_cast<uint16_t>(file.Drive | (file.Written ? 0 : NotWrittenOrNotEof)); break;
+    case DosFile::Kind::Disk:
+      info = static_cast<uint16_t>(file.Drive | (file.Written ? 0 : NotWrittenOrNotEof));
+      break;
   }
   return 0;
 }

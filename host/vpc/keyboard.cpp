@@ -24,8 +24,14 @@ uint16_t NextSlot(uint16_t offset) {
 struct Ring {
   VirtualPc::State& Machine;
 
-  uint16_t Head() { Repair(); return Machine.Word(pc::BiosKeyboardHead); }
-  uint16_t Tail() { Repair(); return Machine.Word(pc::BiosKeyboardTail); }
+  uint16_t Head() {
+    Repair();
+    return Machine.Word(pc::BiosKeyboardHead);
+  }
+  uint16_t Tail() {
+    Repair();
+    return Machine.Word(pc::BiosKeyboardTail);
+  }
   bool Empty() { return Head() == Tail(); }
   bool Full() { return NextSlot(Tail()) == Head(); }
 
@@ -48,7 +54,8 @@ struct Ring {
   }
 
   void Repair() {
-    if (ValidSlot(Machine.Word(pc::BiosKeyboardHead)) && ValidSlot(Machine.Word(pc::BiosKeyboardTail)))
+    if (ValidSlot(Machine.Word(pc::BiosKeyboardHead)) &&
+        ValidSlot(Machine.Word(pc::BiosKeyboardTail)))
       return;
     Machine.SetWord(pc::BiosKeyboardHead, pc::BiosKeyboardRingFirst);
     Machine.SetWord(pc::BiosKeyboardTail, pc::BiosKeyboardRingFirst);
@@ -81,9 +88,7 @@ std::vector<uint16_t> VirtualPc::KeyboardRing() const {
 
 size_t VirtualPc::PendingScheduledKeys() const { return state_->Scheduled.size(); }
 
-size_t VirtualPc::PendingQueuedKeys() const {
-  return state_->Queued.size() - state_->QueuedNext;
-}
+size_t VirtualPc::PendingQueuedKeys() const { return state_->Queued.size() - state_->QueuedNext; }
 
 void VirtualPc::FeedDueKeys() {
   Ring ring{*state_};

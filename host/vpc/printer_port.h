@@ -10,7 +10,15 @@ namespace vpc {
 
 // FaultsWhileReady: the status lines say ready, but every write fails with
 // the device write fault (a printer that jams in the middle of a line).
-enum class PrinterState { Ready, Busy, OffLine, OutOfPaper, WriteFault, GeneralFailure, FaultsWhileReady };
+enum class PrinterState {
+  Ready,
+  Busy,
+  OffLine,
+  OutOfPaper,
+  WriteFault,
+  GeneralFailure,
+  FaultsWhileReady
+};
 
 class PrinterPort {
  public:

@@ -49,11 +49,11 @@ class HostText;
 struct DosFile {
   enum class Kind { Console, Aux, Printer, Disk };
   Kind Type = Kind::Disk;
-  int Fd = -1;               // disk files: the host descriptor
-  uint8_t Access = 0;        // pc::OpenForReading / Writing / ReadWrite
-  uint8_t Drive = 0;         // 0 = A:
-  std::string DosPath;       // full DOS path, "C:\UTIL\X.TXT"
-  bool Written = false;      // disk files: written since opened
+  int Fd = -1;           // disk files: the host descriptor
+  uint8_t Access = 0;    // pc::OpenForReading / Writing / ReadWrite
+  uint8_t Drive = 0;     // 0 = A:
+  std::string DosPath;   // full DOS path, "C:\UTIL\X.TXT"
+  bool Written = false;  // disk files: written since opened
   // Disk files opened for reading while a codec is set: the text as the
   // program reads it.
   std::shared_ptr<HostText> Text;
@@ -95,8 +95,8 @@ struct VirtualPc::State {
   Display DisplayKind;
 
   // Video.
-  int Rows;                // of the text screen
-  size_t ScreenCells;      // ScreenColumns * Rows
+  int Rows;            // of the text screen
+  size_t ScreenCells;  // ScreenColumns * Rows
   std::array<uint16_t, MaxScreenCells> Cells{};
   std::array<pc::DacColour, 256> Dac{};
   uint64_t Generation = 0;
@@ -184,6 +184,5 @@ struct VirtualPc::State {
   // Sets the BIOS tick count from the time of day.
   void UpdateTimerTicks();
 };
-
 
 }  // namespace vpc

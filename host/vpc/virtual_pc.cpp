@@ -202,7 +202,8 @@ void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIn
   std::vector<uint16_t>& cells = found->second;
   NoteVideoAccess(screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
-    cells[blockIndex + i] = screenIndex + i < state_->ScreenCells ? state_->Cells[screenIndex + i] : 0;
+    cells[blockIndex + i] =
+        screenIndex + i < state_->ScreenCells ? state_->Cells[screenIndex + i] : 0;
 }
 
 void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t screenIndex,
@@ -212,8 +213,8 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   const std::vector<uint16_t>& cells = found->second;
   if (screenIndex + count > state_->ScreenCells) ++state_->StrayCellWrites;
   NoteVideoAccess(screenIndex, count);
-  for (size_t i = 0; i < count && blockIndex + i < cells.size() && screenIndex + i < state_->ScreenCells;
-       ++i)
+  for (size_t i = 0;
+       i < count && blockIndex + i < cells.size() && screenIndex + i < state_->ScreenCells; ++i)
     state_->Cells[screenIndex + i] = cells[blockIndex + i];
   ++state_->Generation;
 }
@@ -285,8 +286,8 @@ void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
 uint64_t VirtualPc::Now() const { return state_->NowMs; }
 
 void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) {
-  uint64_t msOfDay = ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 +
-                     time.Hundredths * 10ull;
+  uint64_t msOfDay =
+      ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 + time.Hundredths * 10ull;
   state_->DayStartMs = (msOfDay % MsPerDay + MsPerDay - state_->NowMs % MsPerDay) % MsPerDay;
   state_->UpdateTimerTicks();
 }

@@ -75,7 +75,8 @@ class TextCodec {
   // nullopt reads the bytes unchanged. `first`: the file's first line;
   // `cut`: only the line's first bytes are given (a character may be cut
   // at their end).
-  virtual std::optional<std::string> DecodeLine(const std::string& line, bool first, bool cut) const = 0;
+  virtual std::optional<std::string> DecodeLine(const std::string& line, bool first,
+                                                bool cut) const = 0;
 };
 
 // A line of a host text file that the program read while it wrote a file.
@@ -107,7 +108,7 @@ class VirtualPc : public pc::Machine {
 
   // --- The screen.
   Display DisplayKind() const;
-  int TextRows() const;  // 80 columns of these rows
+  int TextRows() const;                   // 80 columns of these rows
   uint16_t Cell(int col, int row) const;  // 1-based
   uint8_t CharAt(int col, int row) const;
   uint8_t AttrAt(int col, int row) const;
@@ -152,7 +153,7 @@ class VirtualPc : public pc::Machine {
   void InstallMouse(bool wheel = true, bool drawsPointer = true);
   void RemoveMouse();
   bool MouseInstalled() const;
-  void MoveMouse(int col, int row);  // clamped to the screen
+  void MoveMouse(int col, int row);        // clamped to the screen
   void PressMouseButton(uint16_t button);  // pc::MouseLeftButton or pc::MouseRightButton
   void ReleaseMouseButton(uint16_t button);
   // Moves there, presses and releases.
@@ -190,7 +191,7 @@ class VirtualPc : public pc::Machine {
   void MapDirectory(const std::string& dosDirectory, const std::filesystem::path& hostDirectory);
   void SetCurrentDrive(char letter);
   void SetCurrentDirectory(char letter, const std::string& dosDirectory);  // "\UTIL" or "\"
-  std::string CurrentDirectoryOf(char letter) const;  // "\UTIL"
+  std::string CurrentDirectoryOf(char letter) const;                       // "\UTIL"
   char CurrentDriveLetter() const;
   // The host file a DOS path names (drive letter, directories and name
   // found without regard to case); nullopt when the drive is not mapped.
@@ -213,8 +214,8 @@ class VirtualPc : public pc::Machine {
 
   // --- Printers: handle 4 (PRN) and the devices PRN and LPT1 all reach
   // one printer port: the machine's test printer, or the port plugged in.
-  void SetPrinterState(PrinterState state);    // the test printer's
-  const std::string& PrinterOutput() const;    // what the test printer printed
+  void SetPrinterState(PrinterState state);  // the test printer's
+  const std::string& PrinterOutput() const;  // what the test printer printed
   // Plugs a port in instead of the test printer (null: the test printer
   // again); the machine does not own it.
   void PlugPrinter(PrinterPort* port);
@@ -290,8 +291,7 @@ class VirtualPc : public pc::Machine {
   uint16_t OpenFile(const char* path, uint8_t mode, uint16_t& handle) override;
   uint16_t CloseFile(uint16_t handle) override;
   uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) override;
-  uint16_t WriteFile(uint16_t handle, const void* buffer, uint16_t count,
-                     uint16_t& done) override;
+  uint16_t WriteFile(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) override;
   uint16_t DeviceInformation(uint16_t handle, uint16_t& info) override;
   uint16_t OutputStatus(uint16_t handle, uint8_t& status) override;
   uint16_t DuplicateHandle(uint16_t handle, uint16_t& duplicate) override;
@@ -328,7 +328,9 @@ uint8_t RunOn(VirtualPc& machine, void (*entry)());
 
 // Keystroke words for the tests and the front end.
 namespace keys {
-constexpr uint16_t Char(uint8_t ch, uint8_t scan = 0) { return static_cast<uint16_t>(scan << 8 | ch); }
+constexpr uint16_t Char(uint8_t ch, uint8_t scan = 0) {
+  return static_cast<uint16_t>(scan << 8 | ch);
+}
 constexpr uint16_t Extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
 constexpr uint16_t Enter = 0x1C0D;
 constexpr uint16_t Esc = 0x011B;
@@ -350,7 +352,9 @@ constexpr uint16_t CtrlLeft = 0x7300;
 constexpr uint16_t CtrlRight = 0x7400;
 constexpr uint16_t CtrlHome = 0x7700;
 constexpr uint16_t CtrlEnd = 0x7500;
-constexpr uint16_t F(int n) { return static_cast<uint16_t>((n <= 10 ? 0x3A + n : 0x85 + n - 11) << 8); }
+constexpr uint16_t F(int n) {
+  return static_cast<uint16_t>((n <= 10 ? 0x3A + n : 0x85 + n - 11) << 8);
+}
 constexpr uint16_t AltF10 = 0x7100;
 // The keystroke a printable character makes on a US keyboard (scan code
 // included where it matters; 0 elsewhere).

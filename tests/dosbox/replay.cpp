@@ -65,7 +65,8 @@ Record TakeRecord(vpc::VirtualPc& pc) {
   Record r(record::Size, 0);
   for (int row = 1; row <= record::Rows; ++row)
     for (int col = 1; col <= record::Columns; ++col)
-      PutWord(r, record::CellsAt + 2 * ((row - 1) * record::Columns + (col - 1)), pc.Cell(col, row));
+      PutWord(r, record::CellsAt + 2 * ((row - 1) * record::Columns + (col - 1)),
+              pc.Cell(col, row));
   PutWord(r, record::CursorPositionAt, pc.CursorPosition());
   PutWord(r, record::CursorTypeAt, pc.CursorType());
   bool dac = vpc::HasDac(pc.DisplayKind());
@@ -88,7 +89,8 @@ Record TakeRecord(vpc::VirtualPc& pc) {
 void StartFrom(vpc::VirtualPc& pc, const Record& r) {
   for (int row = 1; row <= record::Rows; ++row)
     for (int col = 1; col <= record::Columns; ++col)
-      pc.SetCell(col, row, WordAt(r, record::CellsAt + 2 * ((row - 1) * record::Columns + (col - 1))));
+      pc.SetCell(col, row,
+                 WordAt(r, record::CellsAt + 2 * ((row - 1) * record::Columns + (col - 1))));
   pc.SetCursorPosition(WordAt(r, record::CursorPositionAt));
   pc.SetCursorType(WordAt(r, record::CursorTypeAt));
   for (int reg = 0; reg < 256; ++reg)
@@ -139,7 +141,9 @@ class ReplayHost : public vpc::Host {
     else
       pc.ClickMouse(answer.Column, answer.Row, static_cast<uint16_t>(answer.Button));
   }
-  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override { pc.AdvanceClock(milliseconds); }
+  void PassTime(vpc::VirtualPc& pc, uint16_t milliseconds) override {
+    pc.AdvanceClock(milliseconds);
+  }
   void Poll(vpc::VirtualPc& pc) override {
     if (!banner_ || next_ >= keys_.size() || !pc.KeyboardRing().empty()) return;
     banner_ = false;
@@ -164,7 +168,8 @@ std::string RowText(const Record& r, int row) {
 
 std::vector<Record> ReadRecords(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   std::vector<Record> records;
   if (bytes.size() % record::Size != 0) return records;
   for (size_t at = 0; at < bytes.size(); at += record::Size)
@@ -178,7 +183,8 @@ void Show(const Record& r) {
   for (int row = 1; row <= record::Rows; ++row) {
     std::string line;
     for (int col = 0; col < record::Columns; ++col)
-      term::AppendUtf8(line, term::GlyphOf(r[record::CellsAt + 2 * ((row - 1) * record::Columns + col)]));
+      term::AppendUtf8(line,
+                       term::GlyphOf(r[record::CellsAt + 2 * ((row - 1) * record::Columns + col)]));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::cout << line << "\n";
   }
@@ -263,7 +269,8 @@ int AskRecords(const std::vector<std::string>& args) {
   } else if (args[0] == "--same" && args.size() % 2 == 0) {
     const Record* other = record(args[3]);
     if (other == nullptr) return 1;
-    Record a(r->begin(), r->begin() + record::DacAt), b(other->begin(), other->begin() + record::DacAt);
+    Record a(r->begin(), r->begin() + record::DacAt),
+        b(other->begin(), other->begin() + record::DacAt);
     for (size_t i = 4; i + 1 < args.size(); i += 2) {
       size_t at = record::CellsAt +
                   2 * ((std::stoul(args[i + 1]) - 1) * record::Columns + (std::stoul(args[i]) - 1));
@@ -278,7 +285,8 @@ int AskRecords(const std::vector<std::string>& args) {
 }
 
 int Usage() {
-  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--mouse] [--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
+  std::cerr << "usage: tolkar_replay [--mono] [--end] [--eat] [--banner] [--mouse] "
+               "[--refusing-printer] [--program PATH] RECORDS DIRECTORY TAIL [KEY...]\n"
                "       tolkar_replay --show|--waiting RECORDS K\n"
                "       tolkar_replay --dac RECORDS K REG\n"
                "       tolkar_replay --cell RECORDS K COL ROW\n"
@@ -291,12 +299,12 @@ int Usage() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 3 && (args[0] == "--show" || args[0] == "--dac" || args[0] == "--cell" ||
-                           args[0] == "--waiting" ||
-                           args[0] == "--same")) {
+                           args[0] == "--waiting" || args[0] == "--same")) {
     int result = AskRecords(args);
     return result == 2 ? Usage() : result;
   }
-  bool mono = false, end = false, eat = false, banner = false, refusingPrinter = false, mouse = false;
+  bool mono = false, end = false, eat = false, banner = false, refusingPrinter = false,
+       mouse = false;
   std::string program = "C:\\TOLKAR.COM";
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
     if (args.front() == "--mono") {
@@ -361,8 +369,8 @@ int main(int argc, char** argv) {
   }
   if (replayed.size() != dos.size()) {
     std::cout << "DOS wrote " << dos.size() << " records, the virtual PC " << replayed.size()
-              << " (the first is the machine before the program" << (end ? ", the last after it" : "")
-              << ")\n";
+              << " (the first is the machine before the program"
+              << (end ? ", the last after it" : "") << ")\n";
     same = false;
   }
   for (size_t i = 1; i < dos.size() && i < replayed.size(); ++i) {

@@ -18,9 +18,12 @@ constexpr int CellWidth = 9;  // the VGA's text cell: 720 x 400 dots in all
 constexpr int CellHeight = 16;
 
 std::string Rgb(pc::DacColour colour) {
-  auto level = [](uint8_t sixBits) { return ((sixBits & 0x3F) * 255 + 31) / 63; };  // a DAC level has six bits
+  auto level = [](uint8_t sixBits) {
+    return ((sixBits & 0x3F) * 255 + 31) / 63;
+  };  // a DAC level has six bits
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", level(colour.Red), level(colour.Green), level(colour.Blue));
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", level(colour.Red), level(colour.Green),
+                level(colour.Blue));
   return text;
 }
 
@@ -73,8 +76,8 @@ std::string BoxLines(uint8_t ch, int x, int y, const std::string& colour) {
     const double edgeX = cx + dx * CellWidth / 2.0, edgeY = cy + dy * CellHeight / 2.0;
     auto line = [&](double offset, double end) {
       const double ox = dy != 0 ? offset : 0, oy = dx != 0 ? offset : 0;
-      path += "M" + Number(edgeX + ox) + " " + Number(edgeY + oy) + "L" + Number(cx + ox + dx * end) + " " +
-              Number(cy + oy + dy * end);
+      path += "M" + Number(edgeX + ox) + " " + Number(edgeY + oy) + "L" +
+              Number(cx + ox + dx * end) + " " + Number(cy + oy + dy * end);
     };
     if (weight == 1) {
       const bool doubleAcross = before == 2 || after == 2;
@@ -132,7 +135,8 @@ std::string Escaped(char32_t ch) {
 std::string ShadePattern(uint8_t ch, const std::string& id, const std::string& colour) {
   std::string dots;
   auto dot = [&](int x, int y) {
-    dots += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"1\" height=\"1\"/>";
+    dots += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+            "\" width=\"1\" height=\"1\"/>";
   };
   if (ch == 0xB0) {
     dot(0, 0);
@@ -142,15 +146,18 @@ std::string ShadePattern(uint8_t ch, const std::string& id, const std::string& c
   } else {
     dot(0, 0), dot(1, 0), dot(2, 0), dot(1, 1), dot(2, 1), dot(3, 1);
   }
-  return "<pattern id=\"" + id + "\" width=\"4\" height=\"2\" patternUnits=\"userSpaceOnUse\"><g fill=\"" +
-         colour + "\">" + dots + "</g></pattern>";
+  return "<pattern id=\"" + id +
+         "\" width=\"4\" height=\"2\" patternUnits=\"userSpaceOnUse\"><g fill=\"" + colour + "\">" +
+         dots + "</g></pattern>";
 }
 
 }  // namespace
 
 std::string ScreenSvg(const vpc::VirtualPc& machine) {
   const bool blinking = machine.Blinking();
-  auto background = [&](uint8_t attr) { return Rgb(machine.TextColour(blinking ? (attr >> 4) & 7 : attr >> 4)); };
+  auto background = [&](uint8_t attr) {
+    return Rgb(machine.TextColour(blinking ? (attr >> 4) & 7 : attr >> 4));
+  };
   auto foreground = [&](uint8_t attr) { return Rgb(machine.TextColour(attr & 0x0F)); };
 
   std::string backgrounds, patterns, shades, lines, blocks, text;
@@ -162,8 +169,9 @@ std::string ScreenSvg(const vpc::VirtualPc& machine) {
       const std::string colour = background(machine.AttrAt(column, row));
       int end = column;
       while (end < Columns && background(machine.AttrAt(end + 1, row)) == colour) ++end;
-      backgrounds += "<rect x=\"" + std::to_string((column - 1) * CellWidth) + "\" y=\"" + std::to_string(y) +
-                     "\" width=\"" + std::to_string((end - column + 1) * CellWidth) + "\" height=\"" +
+      backgrounds += "<rect x=\"" + std::to_string((column - 1) * CellWidth) + "\" y=\"" +
+                     std::to_string(y) + "\" width=\"" +
+                     std::to_string((end - column + 1) * CellWidth) + "\" height=\"" +
                      std::to_string(CellHeight) + "\" fill=\"" + colour + "\"/>";
       column = end + 1;
     }
@@ -180,32 +188,33 @@ std::string ScreenSvg(const vpc::VirtualPc& machine) {
                foreground(machine.AttrAt(end + 1, row)) == colour)
           ++end;
         std::string key = std::to_string(ch) + colour;
-        auto [entry, added] = patternIds.emplace(key, "shade" + std::to_string(patternIds.size() + 1));
+        auto [entry, added] =
+            patternIds.emplace(key, "shade" + std::to_string(patternIds.size() + 1));
         if (added) patterns += ShadePattern(ch, entry->second, colour);
         shades += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-                  std::to_string((end - column + 1) * CellWidth) + "\" height=\"" + std::to_string(CellHeight) +
-                  "\" fill=\"url(#" + entry->second + ")\"/>";
+                  std::to_string((end - column + 1) * CellWidth) + "\" height=\"" +
+                  std::to_string(CellHeight) + "\" fill=\"url(#" + entry->second + ")\"/>";
         column = end;
       } else if (ArmsOf(ch)) {
         lines += BoxLines(ch, x, y, colour);
       } else if (std::optional<Block> block = BlockOf(ch)) {
         blocks += "<rect x=\"" + Number(x + block->Left * CellWidth) + "\" y=\"" +
-                  Number(y + block->Top * CellHeight) + "\" width=\"" + Number(block->Width * CellWidth) +
-                  "\" height=\"" + Number(block->Height * CellHeight) + "\" fill=\"" + colour + "\"/>";
+                  Number(y + block->Top * CellHeight) + "\" width=\"" +
+                  Number(block->Width * CellWidth) + "\" height=\"" +
+                  Number(block->Height * CellHeight) + "\" fill=\"" + colour + "\"/>";
       } else {
-        text += "<text x=\"" + Number(x + CellWidth / 2.0) + "\" y=\"" + std::to_string(y + 12) + "\" fill=\"" +
-                colour + "\">" + Escaped(term::GlyphOf(ch)) + "</text>";
+        text += "<text x=\"" + Number(x + CellWidth / 2.0) + "\" y=\"" + std::to_string(y + 12) +
+                "\" fill=\"" + colour + "\">" + Escaped(term::GlyphOf(ch)) + "</text>";
       }
     }
   }
-  const std::string width = std::to_string(Columns * CellWidth), height = std::to_string(Rows * CellHeight);
+  const std::string width = std::to_string(Columns * CellWidth),
+                    height = std::to_string(Rows * CellHeight);
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
          "\" viewBox=\"0 0 " + width + " " + height + "\" shape-rendering=\"crispEdges\">\n" +
-         "<defs>" + patterns + "</defs>\n" +
-         "<g>" + backgrounds + "</g>\n" +
-         "<g>" + shades + "</g>\n" +
-         "<g>" + blocks + "</g>\n" +
-         "<g fill=\"none\" stroke-width=\"1\">" + lines + "</g>\n" +
+         "<defs>" + patterns + "</defs>\n" + "<g>" + backgrounds + "</g>\n" + "<g>" + shades +
+         "</g>\n" + "<g>" + blocks + "</g>\n" + "<g fill=\"none\" stroke-width=\"1\">" + lines +
+         "</g>\n" +
          "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"14\" "
          "text-anchor=\"middle\">" +
          text + "</g>\n</svg>\n";

@@ -117,7 +117,8 @@ Interpretation Interpret(const vpc::VirtualPc& machine, const std::string& comma
   } else if (std::optional<fs::path> found = machine.HostPath(directory)) {
     hostDirectory = *found;
   } else {
-    return {std::nullopt, word + ": the current drive " + std::string(1, drive) + ": is not on this machine"};
+    return {std::nullopt,
+            word + ": the current drive " + std::string(1, drive) + ": is not on this machine"};
   }
   return {BatchRun{hostDirectory, std::move(lines)}, ""};
 }
@@ -192,7 +193,7 @@ std::string WriteHandOffFile(const std::string& path, const std::string& code) {
   };
   int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return failure(SystemErrorText(errno));
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
     ::close(fd);
     return failure("not a file of this user's");

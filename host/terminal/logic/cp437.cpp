@@ -58,7 +58,8 @@ std::pair<char32_t, size_t> DecodeUtf8(const std::string& text, size_t at) {
     ch = ch << 6 | (byte(at + i) & 0x3F);
   }
   constexpr char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (ch < smallestOfLength[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {0, 0};
+  if (ch < smallestOfLength[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    return {0, 0};
   return {ch, length};
 }
 

@@ -21,7 +21,8 @@ DisplayChoice ChooseDisplay(const ColourReport& report) {
   } else if (report.Colours >= 256) {
     choice = {vpc::Display::ColourVga, ColourDepth::Full256};
   } else {
-    choice = {vpc::Display::ColourEga, report.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight};
+    choice = {vpc::Display::ColourEga,
+              report.Colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight};
   }
   return choice;
 }

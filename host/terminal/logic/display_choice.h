@@ -8,9 +8,9 @@ namespace term {
 
 // What the terminal's description and the environment say about colours.
 struct ColourReport {
-  int Colours = 0;              // the description's colour count (0: none)
-  bool CanSetColours = false;   // the description can set both colours of a cell
-  bool DirectColour = false;    // the description takes any colour (RGB)
+  int Colours = 0;                  // the description's colour count (0: none)
+  bool CanSetColours = false;       // the description can set both colours of a cell
+  bool DirectColour = false;        // the description takes any colour (RGB)
   const char* ColorTerm = nullptr;  // $COLORTERM, when set
   const char* NoColor = nullptr;    // $NO_COLOR, when set
 };

@@ -28,7 +28,8 @@ std::string DosPathOf(const std::string& hostPath) {
   return dosPath.empty() ? "\\" : DosUpperCase(dosPath);
 }
 
-std::string ProgramDirectoryProblem(const std::string& hostDirectory, const std::string& programName) {
+std::string ProgramDirectoryProblem(const std::string& hostDirectory,
+                                    const std::string& programName) {
   if ((hostDirectory + programName).find('\\') != std::string::npos)
     return "the program's directory " + hostDirectory + " or its name " + programName +
            " holds a backslash, which DOS takes for a separator; move or rename it";

@@ -17,7 +17,8 @@ std::string DosPathOf(const std::string& hostPath);
 // have it as its directory on the PC; empty when it can. DOS takes a
 // backslash in a name for a separator, so the program would name another
 // directory; and its paths must leave room for the names of its files.
-std::string ProgramDirectoryProblem(const std::string& hostDirectory, const std::string& programName);
+std::string ProgramDirectoryProblem(const std::string& hostDirectory,
+                                    const std::string& programName);
 
 // Letters a to z in capitals, as DOS writes names; other bytes unchanged.
 std::string DosUpperCase(std::string text);

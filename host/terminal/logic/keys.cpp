@@ -36,9 +36,12 @@ ScanCodes ScanCodesOf(NamedKey key) {
 uint16_t FunctionKeystroke(int number, uint8_t modifiers) {
   if (number < 1 || number > 12) return 0;
   int column = 0;
-  if (modifiers & CtrlModifier) column = 2;
-  else if (modifiers & AltModifier) column = 3;
-  else if (modifiers & ShiftModifier) column = 1;
+  if (modifiers & CtrlModifier)
+    column = 2;
+  else if (modifiers & AltModifier)
+    column = 3;
+  else if (modifiers & ShiftModifier)
+    column = 1;
   if (number <= 10) {
     constexpr std::array<uint8_t, 4> firstOfColumn = {0x3B, 0x54, 0x5E, 0x68};
     return vpc::keys::Extended(static_cast<uint8_t>(firstOfColumn[column] + number - 1));
@@ -63,10 +66,12 @@ uint16_t AltKeystroke(char32_t ch) {
 // The key that a number names in sequences ending in "~" (and rxvt's "^", "$", "@").
 bool KeyOfTildeNumber(int number, TerminalKey& key) {
   switch (number) {
-    case 1: case 7: key.Key = NamedKey::Home; return true;
+    case 1:
+    case 7: key.Key = NamedKey::Home; return true;
     case 2: key.Key = NamedKey::Insert; return true;
     case 3: key.Key = NamedKey::Delete; return true;
-    case 4: case 8: key.Key = NamedKey::End; return true;
+    case 4:
+    case 8: key.Key = NamedKey::End; return true;
     case 5: key.Key = NamedKey::PageUp; return true;
     case 6: key.Key = NamedKey::PageDown; return true;
     default: break;
@@ -90,7 +95,10 @@ bool KeyOfLetter(char32_t final, TerminalKey& key) {
     case 'D': key.Key = NamedKey::Left; return true;
     case 'H': key.Key = NamedKey::Home; return true;
     case 'F': key.Key = NamedKey::End; return true;
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       key.Key = NamedKey::Function;
       key.Number = static_cast<int>(final - 'P') + 1;
       return true;
@@ -130,10 +138,8 @@ uint8_t ModifiersOfParameter(int parameter) {
 
 uint16_t KeystrokeFor(const TerminalKey& key) {
   switch (key.Key) {
-    case NamedKey::Function:
-      return FunctionKeystroke(key.Number, key.Modifiers);
-    case NamedKey::BackTab:
-      return vpc::keys::ShiftTab;
+    case NamedKey::Function: return FunctionKeystroke(key.Number, key.Modifiers);
+    case NamedKey::BackTab: return vpc::keys::ShiftTab;
     case NamedKey::Backspace:
       if (key.Modifiers & CtrlModifier) return vpc::keys::Char(0x7F, 0x0E);
       if (key.Modifiers & AltModifier) return vpc::keys::Extended(0x0E);
@@ -153,8 +159,8 @@ uint16_t KeystrokeFor(const TerminalKey& key) {
 
 uint16_t KeystrokeForCharacter(char32_t ch) {
   switch (ch) {
-    case 0x00: return vpc::keys::Extended(0x03);  // Ctrl+@
-    case 0x7F: return vpc::keys::Backspace;        // what terminals send for Backspace
+    case 0x00: return vpc::keys::Extended(0x03);    // Ctrl+@
+    case 0x7F: return vpc::keys::Backspace;         // what terminals send for Backspace
     case 0x1C: return vpc::keys::Char(0x1C, 0x2B);  // Ctrl+backslash
     case 0x1D: return vpc::keys::Char(0x1D, 0x1B);  // Ctrl+]
     case 0x1E: return vpc::keys::Char(0x1E, 0x07);  // Ctrl+^
@@ -198,7 +204,8 @@ void KeyDecoder::Byte(uint8_t byte) {
       // Overlong forms (an ESC in disguise among them), surrogates and
       // what lies beyond Unicode are no characters.
       const char32_t least = utf8Length_ == 2 ? 0x80 : utf8Length_ == 3 ? 0x800 : 0x10000;
-      if (utf8_ >= least && utf8_ <= 0x10FFFF && !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF)) Character(utf8_);
+      if (utf8_ >= least && utf8_ <= 0x10FFFF && !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF))
+        Character(utf8_);
       return;
     }
     // A character cut short is dropped; this byte starts afresh.
@@ -225,14 +232,12 @@ void KeyDecoder::Character(char32_t ch) {
   TerminalKey key;
   switch (MatchDescribed(matching_, &key)) {
     case Match::Prefix:
-    case Match::WholeAndPrefix:
-      return;
+    case Match::WholeAndPrefix: return;
     case Match::Whole:
       matching_.clear();
       EmitKey(key);
       return;
-    case Match::None:
-      break;
+    case Match::None: break;
   }
   // A whole sequence that this character does not continue is its key.
   matching_.pop_back();
@@ -269,15 +274,9 @@ void KeyDecoder::Parse(char32_t ch, bool described) {
         Emit(KeystrokeForCharacter(ch));
       }
       return;
-    case State::Escape:
-      FromEscape(ch);
-      return;
-    case State::Csi:
-      FromCsi(ch);
-      return;
-    case State::Ss3:
-      FromSs3(ch);
-      return;
+    case State::Escape: FromEscape(ch); return;
+    case State::Csi: FromCsi(ch); return;
+    case State::Ss3: FromSs3(ch); return;
     case State::OldMouse: {
       oldMouse_.push_back(static_cast<int>(ch) - 32);
       if (oldMouse_.size() < 3) return;
@@ -363,16 +362,14 @@ void KeyDecoder::FromCsi(char32_t ch) {
       key.Key = NamedKey::BackTab;
       known = true;
       break;
-    case '^': case '$': case '@':
+    case '^':
+    case '$':
+    case '@':
       if (ch != '$') key.Modifiers |= CtrlModifier;
       if (ch != '^') key.Modifiers |= ShiftModifier;
       [[fallthrough]];
-    case '~':
-      known = !parameters.empty() && KeyOfTildeNumber(parameters[0], key);
-      break;
-    default:
-      known = KeyOfLetter(ch, key) || KeyOfLowerLetter(ch, key);
-      break;
+    case '~': known = !parameters.empty() && KeyOfTildeNumber(parameters[0], key); break;
+    default: known = KeyOfLetter(ch, key) || KeyOfLowerLetter(ch, key); break;
   }
   if (known) Emit(KeystrokeFor(key));
 }
@@ -411,7 +408,8 @@ KeyDecoder::Match KeyDecoder::MatchDescribed(const std::u32string& text, Termina
     const std::string& bytes = sequence.Bytes;
     if (bytes.size() < text.size()) continue;
     bool same = true;
-    for (size_t i = 0; i < text.size() && same; ++i) same = static_cast<unsigned char>(bytes[i]) == text[i];
+    for (size_t i = 0; i < text.size() && same; ++i)
+      same = static_cast<unsigned char>(bytes[i]) == text[i];
     if (!same) continue;
     if (bytes.size() > text.size()) {
       prefix = true;

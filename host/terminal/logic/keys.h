@@ -10,8 +10,19 @@ namespace term {
 
 // The keys a terminal reports as keys rather than characters.
 enum class NamedKey {
-  Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-  Backspace, Enter, BackTab,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  Backspace,
+  Enter,
+  BackTab,
   Function,  // F1 to F12, numbered in TerminalKey::Number
 };
 

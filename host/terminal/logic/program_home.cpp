@@ -57,27 +57,31 @@ std::optional<std::string> HomeInPasswordFile(const fs::path& file, uid_t user) 
 }
 
 HomeEnvironment HomeEnvironmentOfProcess() {
-  HomeEnvironment environment{Variable("TOLKAR_DIR"), Variable("XDG_CONFIG_HOME"), Variable("HOME")};
+  HomeEnvironment environment{Variable("TOLKAR_DIR"), Variable("XDG_CONFIG_HOME"),
+                              Variable("HOME")};
   if (!environment.Home) environment.Home = HomeInPasswordFile("/etc/passwd", getuid());
   return environment;
 }
 
 std::optional<fs::path> InstalledSamplesOf(const fs::path& executable) {
-  fs::path samples = (executable.parent_path() / ".." / "share" / console::LowerCaseName).lexically_normal();
+  fs::path samples =
+      (executable.parent_path() / ".." / "share" / console::LowerCaseName).lexically_normal();
   std::error_code error;
   if (!fs::is_regular_file(samples / menus::TopMenuFile, error)) return std::nullopt;
   return samples;
 }
 
 ProgramHome ChooseProgramHome(const fs::path& executable, const HomeEnvironment& environment) {
-  if (environment.TolkarDir) return {ProgramHome::Kind::Setting, Absolute(*environment.TolkarDir), {}};
+  if (environment.TolkarDir)
+    return {ProgramHome::Kind::Setting, Absolute(*environment.TolkarDir), {}};
   if (std::optional<fs::path> samples = InstalledSamplesOf(executable)) {
     fs::path config;
     if (environment.XdgConfigHome && fs::path(*environment.XdgConfigHome).is_absolute())
       config = *environment.XdgConfigHome;
     else if (environment.Home)
       config = fs::path(*environment.Home) / ".config";
-    fs::path directory = config.empty() ? fs::path() : (config / console::LowerCaseName).lexically_normal();
+    fs::path directory =
+        config.empty() ? fs::path() : (config / console::LowerCaseName).lexically_normal();
     return {ProgramHome::Kind::UserConfig, directory, *samples};
   }
   return {ProgramHome::Kind::ExecutableDir, executable.parent_path(), {}};
@@ -98,19 +102,22 @@ HomePreparation PrepareProgramHome(const ProgramHome& home) {
     return preparation;
   }
   std::vector<fs::path> samples;
-  for (fs::directory_iterator it(home.Samples, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file() && it->path().filename() != ShellFunctionFile) samples.push_back(it->path());
+  for (fs::directory_iterator it(home.Samples, error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_regular_file() && it->path().filename() != ShellFunctionFile)
+      samples.push_back(it->path());
   std::sort(samples.begin(), samples.end());
   for (const fs::path& sample : samples) {
     std::string name = sample.filename().string();
     if (HoldsFile(home.Directory, name)) continue;
     fs::path copy = home.Directory / name;
     if (!fs::copy_file(sample, copy, fs::copy_options::skip_existing, error) && error) {
-      preparation.Problem = "cannot copy " + sample.string() + " to " + home.Directory.string() + ": " +
-                            error.message();
+      preparation.Problem = "cannot copy " + sample.string() + " to " + home.Directory.string() +
+                            ": " + error.message();
       return preparation;
     }
-    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                    error);
     preparation.Placed.push_back(name);
   }
   return preparation;
@@ -120,8 +127,8 @@ std::string PlacedFilesNote(const ProgramHome& home, const HomePreparation& prep
   if (preparation.Placed.empty()) return "";
   std::string names;
   for (const std::string& name : preparation.Placed) names += (names.empty() ? "" : ", ") + name;
-  return std::string(console::LowerCaseName) + ": your menu files are in " + home.Directory.string() +
-         " (copies of the samples: " + names + ")";
+  return std::string(console::LowerCaseName) + ": your menu files are in " +
+         home.Directory.string() + " (copies of the samples: " + names + ")";
 }
 
 }  // namespace term

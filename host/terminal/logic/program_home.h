@@ -46,7 +46,8 @@ std::optional<std::filesystem::path> InstalledSamplesOf(const std::filesystem::p
 // In this order: TOLKAR_DIR when set (made absolute); for an installed
 // program $XDG_CONFIG_HOME/tolkar (an absolute XDG_CONFIG_HOME only, else
 // ~/.config/tolkar); otherwise the executable's own directory.
-ProgramHome ChooseProgramHome(const std::filesystem::path& executable, const HomeEnvironment& environment);
+ProgramHome ChooseProgramHome(const std::filesystem::path& executable,
+                              const HomeEnvironment& environment);
 
 struct HomePreparation {
   std::vector<std::string> Placed;  // the sample files copied in, by name

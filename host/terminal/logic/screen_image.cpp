@@ -18,7 +18,9 @@ bool IsPlain(uint16_t cell, const StyleRules& rules, const CellStyle& normal) {
          style.Background == normal.Background;
 }
 
-bool CursorOnScreen(const ScreenImage& screen) { return screen.OnScreen(screen.CursorColumn, screen.CursorRow); }
+bool CursorOnScreen(const ScreenImage& screen) {
+  return screen.OnScreen(screen.CursorColumn, screen.CursorRow);
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ ScreenImage CaptureScreen(const vpc::VirtualPc& machine) {
   return image;
 }
 
-std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes) {
+std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules,
+                          const TerminalCodes& codes) {
   // Normal text (07h) is printed in the terminal's own colours.
   const CellStyle normal = rules.StyleOf(0x07);
   const std::string defaults = codes.Style(CellStyle{});

@@ -42,6 +42,7 @@ ScreenImage CaptureScreen(const vpc::VirtualPc& machine);
 // anything (or the cursor's row), styles in the terminal's codes, glyphs as
 // UTF-8, blanks that look like the terminal's own background trimmed at the
 // end of a row; the cursor is left where the virtual cursor stands.
-std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes);
+std::string EndScreenText(const ScreenImage& screen, const StyleRules& rules,
+                          const TerminalCodes& codes);
 
 }  // namespace term

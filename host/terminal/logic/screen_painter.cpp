@@ -59,10 +59,11 @@ void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& o
   }
   // The terminal's first column, where a carriage return goes.
   const bool lineStart = place_.TerminalColumn(cell.Column) == 1;
-  std::string move = codes.MoveTo(place_.TerminalColumn(cell.Column), place_.TerminalLine(cell.Row));
+  std::string move =
+      codes.MoveTo(place_.TerminalColumn(cell.Column), place_.TerminalLine(cell.Row));
   if (cursor_.Row == cell.Row) {
     // Along the row: a carriage return, or a move to the right.
-    std::string along = lineStart ? codes.CarriageReturn()
+    std::string along = lineStart                      ? codes.CarriageReturn()
                         : cursor_.Column < cell.Column ? codes.Right(cell.Column - cursor_.Column)
                                                        : std::string();
     if (!along.empty() && along.size() < move.size()) move = along;
@@ -75,7 +76,8 @@ void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& o
   cursor_ = cell;
 }
 
-void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes, std::string& out) {
+void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes,
+                             std::string& out) {
   if (style_ == style) return;
   if (!style_) {
     out += codes.Style(style);
@@ -99,16 +101,17 @@ void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalC
   style_ = chosen;
 }
 
-void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes,
-                          std::string& out) {
+void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules,
+                          const TerminalCodes& codes, std::string& out) {
   CellStyle style;
   std::optional<uint16_t> ground;
   if (clearsInBackground_ && place_.FillsTerminal()) {
     std::map<uint16_t, int> counts;
     for (uint16_t cell : screen.Cells) ++counts[cell];
-    uint16_t common = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                        return a.second < b.second;
-                      })->first;
+    uint16_t common =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+          return a.second < b.second;
+        })->first;
     char32_t glyph;
     CellStyle shown = ShownStyle(common, rules, glyph);
     if (ShowsBackgroundOnly(glyph, shown)) {
@@ -128,10 +131,11 @@ void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules, co
     drawn_.Cells[index] = ground ? *ground : static_cast<uint16_t>(~screen.Cells[index]);
 }
 
-int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
-                            const std::vector<bool>& changed, const TerminalCodes& codes, std::string& out) {
+int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row,
+                            int last, const std::vector<bool>& changed, const TerminalCodes& codes,
+                            std::string& out) {
   const uint16_t cell = screen.At(column, row);
-  int end = column;  // the last changed cell of the run
+  int end = column;   // the last changed cell of the run
   int same = column;  // the last cell of the run
   while (same < last && screen.At(same + 1, row) == cell) {
     ++same;
@@ -148,7 +152,8 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
   // reversed).
   const bool blank = ShowsBackgroundOnly(shown, style);
   const std::string clear = codes.ClearToEndOfLine();
-  if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns && !clear.empty() && clear.size() < text.size()) {
+  if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns && !clear.empty() &&
+      clear.size() < text.size()) {
     MoveTo({column, row}, codes, out);
     SetStyle(style, true, codes, out);
     out += clear;
@@ -158,13 +163,15 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
   SetStyle(style, blank, codes, out);
   out += text;
   // After the last column the terminal may wrap or stay: not known.
-  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1} : Cell{};
+  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows
+                   ? Cell{1, row + 1}
+                   : Cell{};
   cursor_ = end < ScreenColumns ? Cell{end + 1, row} : Cell{};
   return end + 1;
 }
 
-std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
-                                 const TerminalCodes& codes) {
+std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
+                                 const StyleRules& rules, const TerminalCodes& codes) {
   std::string out;
   if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
@@ -174,11 +181,15 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, c
   }
   std::vector<bool> changed(ScreenColumns + 1);
   for (int row = 1; row <= screen.Rows; ++row) {
-    const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows ? ScreenColumns - 1 : ScreenColumns;
+    const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows
+                         ? ScreenColumns - 1
+                         : ScreenColumns;
     for (int column = 1; column <= last; ++column)
-      changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row), rules);
+      changed[column] =
+          everything || !LookAlike(screen.At(column, row), drawn_.At(column, row), rules);
     for (int column = 1; column <= last;) {
-      column = changed[column] ? PaintRun(screen, rules, column, row, last, changed, codes, out) : column + 1;
+      column = changed[column] ? PaintRun(screen, rules, column, row, last, changed, codes, out)
+                               : column + 1;
     }
   }
   drawn_.Rows = screen.Rows;
@@ -193,17 +204,20 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, c
     cursorShown_ = false;
     return out;
   }
-  MoveTo({std::clamp(screen.CursorColumn, 1, ScreenColumns), std::clamp(screen.CursorRow, 1, screen.Rows)},
+  MoveTo({std::clamp(screen.CursorColumn, 1, ScreenColumns),
+          std::clamp(screen.CursorRow, 1, screen.Rows)},
          codes, out);
   if (cursorShown_ != true) out += codes.ShowCursor();
   cursorShown_ = true;
   return out;
 }
 
-std::string ScreenPainter::PaintMessage(const std::vector<std::string>& lines, const TerminalCodes& codes) {
+std::string ScreenPainter::PaintMessage(const std::vector<std::string>& lines,
+                                        const TerminalCodes& codes) {
   Forget();
   std::string out = codes.Style(CellStyle{}) + codes.ClearScreen();
-  for (size_t i = 0; i < lines.size(); ++i) out += codes.MoveTo(1, static_cast<int>(i) + 1) + lines[i];
+  for (size_t i = 0; i < lines.size(); ++i)
+    out += codes.MoveTo(1, static_cast<int>(i) + 1) + lines[i];
   out += codes.HideCursor();
   return out;
 }

@@ -80,7 +80,8 @@ class ScreenPainter {
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
-  void Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes, std::string& out);
+  void Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes,
+             std::string& out);
   // Brings the cell (column, row) and the same cells after it up to date,
   // up to the last of them that `changed`; returns the column after them.
   int PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,

@@ -2,7 +2,8 @@
 
 namespace term {
 
-std::optional<ScreenPlace::Cell> ScreenPlace::ScreenCellAt(int terminalColumn, int terminalLine) const {
+std::optional<ScreenPlace::Cell> ScreenPlace::ScreenCellAt(int terminalColumn,
+                                                           int terminalLine) const {
   const int column = terminalColumn - Left, row = terminalLine - Top;
   if (!Fits() || column < 1 || column > ScreenColumns || row < 1 || row > Rows) return std::nullopt;
   return Cell{column, row};
@@ -20,6 +21,8 @@ ScreenPlace PlaceScreen(int terminalColumns, int terminalLines, int rows) {
   return place;
 }
 
-int ScreenRowsFor(int terminalLines) { return terminalLines >= ScreenRows ? ScreenRows : ShortScreenRows; }
+int ScreenRowsFor(int terminalLines) {
+  return terminalLines >= ScreenRows ? ScreenRows : ShortScreenRows;
+}
 
 }  // namespace term

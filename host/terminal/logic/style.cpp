@@ -49,7 +49,8 @@ TerminalPalette StandardPalette(ColourDepth depth) {
   TerminalPalette palette{};
   for (int colour = 0; colour < 16; ++colour) {
     int ansi = AnsiOfPcColour[colour & 7];
-    palette[colour] = TerminalColour::Indexed(colour >= 8 && depth != ColourDepth::Eight ? ansi + 8 : ansi);
+    palette[colour] =
+        TerminalColour::Indexed(colour >= 8 && depth != ColourDepth::Eight ? ansi + 8 : ansi);
   }
   return palette;
 }
@@ -83,9 +84,10 @@ TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& shades) {
   TerminalPalette palette{};
   for (int colour = 0; colour < 16; ++colour) {
     const pc::DacColour& shade = shades[colour];
-    palette[colour] = depth == ColourDepth::Full256
-                          ? TerminalColour::Indexed(NearestOf256(shade))
-                          : TerminalColour::Rgb(Scale(shade.Red), Scale(shade.Green), Scale(shade.Blue));
+    palette[colour] =
+        depth == ColourDepth::Full256
+            ? TerminalColour::Indexed(NearestOf256(shade))
+            : TerminalColour::Rgb(Scale(shade.Red), Scale(shade.Green), Scale(shade.Blue));
   }
   return palette;
 }

@@ -16,7 +16,7 @@ enum class ColourDepth { Eight, Sixteen, Full256, TrueColour };
 struct TerminalColour {
   enum class Kind : uint8_t { Default, Indexed, Rgb };
   Kind Type = Kind::Default;
-  int Index = 0;  // Indexed: the terminal's colour number
+  int Index = 0;                         // Indexed: the terminal's colour number
   uint8_t Red = 0, Green = 0, Blue = 0;  // Rgb: 0 to 255 each
 
   static TerminalColour Indexed(int index) { return {Kind::Indexed, index, 0, 0, 0}; }

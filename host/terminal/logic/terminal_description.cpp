@@ -20,23 +20,37 @@ constexpr bool TableInOrder() {
 
 std::vector<KeyCapability> MakeKeyCapabilities() {
   std::vector<KeyCapability> keys = {
-      {"kcuu1", {NamedKey::Up}},         {"kcud1", {NamedKey::Down}},
-      {"kcub1", {NamedKey::Left}},       {"kcuf1", {NamedKey::Right}},
-      {"khome", {NamedKey::Home}},       {"kend", {NamedKey::End}},
-      {"kpp", {NamedKey::PageUp}},       {"knp", {NamedKey::PageDown}},
-      {"kich1", {NamedKey::Insert}},     {"kdch1", {NamedKey::Delete}},
-      {"kbs", {NamedKey::Backspace}},    {"kent", {NamedKey::Enter}},
+      {"kcuu1", {NamedKey::Up}},
+      {"kcud1", {NamedKey::Down}},
+      {"kcub1", {NamedKey::Left}},
+      {"kcuf1", {NamedKey::Right}},
+      {"khome", {NamedKey::Home}},
+      {"kend", {NamedKey::End}},
+      {"kpp", {NamedKey::PageUp}},
+      {"knp", {NamedKey::PageDown}},
+      {"kich1", {NamedKey::Insert}},
+      {"kdch1", {NamedKey::Delete}},
+      {"kbs", {NamedKey::Backspace}},
+      {"kent", {NamedKey::Enter}},
       {"kcbt", {NamedKey::BackTab}},
       // The keypad's corners, and the names some terminals use.
-      {"ka1", {NamedKey::Home}},         {"ka3", {NamedKey::PageUp}},
-      {"kc1", {NamedKey::End}},          {"kc3", {NamedKey::PageDown}},
-      {"kfnd", {NamedKey::Home}},        {"kslt", {NamedKey::End}},
+      {"ka1", {NamedKey::Home}},
+      {"ka3", {NamedKey::PageUp}},
+      {"kc1", {NamedKey::End}},
+      {"kc3", {NamedKey::PageDown}},
+      {"kfnd", {NamedKey::Home}},
+      {"kslt", {NamedKey::End}},
       // Shifted keys: a PC gives the same keystroke as without Shift.
-      {"kri", {NamedKey::Up, ShiftModifier}},        {"kind", {NamedKey::Down, ShiftModifier}},
-      {"kLFT", {NamedKey::Left, ShiftModifier}},     {"kRIT", {NamedKey::Right, ShiftModifier}},
-      {"kHOM", {NamedKey::Home, ShiftModifier}},     {"kEND", {NamedKey::End, ShiftModifier}},
-      {"kPRV", {NamedKey::PageUp, ShiftModifier}},   {"kNXT", {NamedKey::PageDown, ShiftModifier}},
-      {"kIC", {NamedKey::Insert, ShiftModifier}},    {"kDC", {NamedKey::Delete, ShiftModifier}},
+      {"kri", {NamedKey::Up, ShiftModifier}},
+      {"kind", {NamedKey::Down, ShiftModifier}},
+      {"kLFT", {NamedKey::Left, ShiftModifier}},
+      {"kRIT", {NamedKey::Right, ShiftModifier}},
+      {"kHOM", {NamedKey::Home, ShiftModifier}},
+      {"kEND", {NamedKey::End, ShiftModifier}},
+      {"kPRV", {NamedKey::PageUp, ShiftModifier}},
+      {"kNXT", {NamedKey::PageDown, ShiftModifier}},
+      {"kIC", {NamedKey::Insert, ShiftModifier}},
+      {"kDC", {NamedKey::Delete, ShiftModifier}},
   };
   // Terminals report F13 to F24 for Shift+F1 to F12, F25 to F36 for Ctrl,
   // F37 to F48 for Ctrl+Shift, F49 to F60 for Alt.
@@ -47,7 +61,8 @@ std::vector<KeyCapability> MakeKeyCapabilities() {
   for (Bank bank : {Bank{1, 0}, Bank{13, ShiftModifier}, Bank{25, CtrlModifier},
                     Bank{37, CtrlModifier | ShiftModifier}, Bank{49, AltModifier}}) {
     for (int number = 1; number <= 12; ++number) {
-      keys.push_back({"kf" + std::to_string(bank.First + number - 1), {NamedKey::Function, bank.Modifiers, number}});
+      keys.push_back({"kf" + std::to_string(bank.First + number - 1),
+                      {NamedKey::Function, bank.Modifiers, number}});
     }
   }
   // Keys with modifiers that extended names carry (kUP5, kLFT3 and so on):
@@ -64,7 +79,8 @@ std::vector<KeyCapability> MakeKeyCapabilities() {
   };
   for (const Named& named : names) {
     for (int parameter = 2; parameter <= 8; ++parameter) {
-      keys.push_back({named.Name + std::to_string(parameter), {named.Key, static_cast<uint8_t>(parameter - 1), 0}});
+      keys.push_back({named.Name + std::to_string(parameter),
+                      {named.Key, static_cast<uint8_t>(parameter - 1), 0}});
     }
   }
   return keys;
@@ -81,22 +97,27 @@ const std::vector<KeyCapability>& KeyCapabilities() {
 
 std::string RefusalOf(const TerminalDescription& description, const std::string& name) {
   const std::string program(console::DisplayName);
-  if (description.Flag(HardCopy)) return name + " prints on paper; " + program + " needs a full-screen terminal";
-  if (!description.Has(CursorAddress)) return name + " cannot place the cursor; " + program + " needs a full-screen terminal";
+  if (description.Flag(HardCopy))
+    return name + " prints on paper; " + program + " needs a full-screen terminal";
+  if (!description.Has(CursorAddress))
+    return name + " cannot place the cursor; " + program + " needs a full-screen terminal";
   std::string missing;
   for (Capability needed : {Clear, ClearToEndOfLine, Up1, Right1}) {
     if (!description.Has(needed))
-      missing += std::string(missing.empty() ? "" : ", ") + CapabilityTable[static_cast<int>(needed)].Name;
+      missing +=
+          std::string(missing.empty() ? "" : ", ") + CapabilityTable[static_cast<int>(needed)].Name;
   }
   if (!missing.empty()) return name + " lacks what " + program + " needs (" + missing + ")";
   return {};
 }
 
-ColourReport ReportColours(const TerminalDescription& description, const char* colorTerm, const char* noColor) {
+ColourReport ReportColours(const TerminalDescription& description, const char* colorTerm,
+                           const char* noColor) {
   ColourReport report;
   report.Colours = description.Number(Colours);
   report.CanSetColours = description.Has(SetForeground) && description.Has(SetBackground);
-  report.DirectColour = description.Flag(DirectColourFlag) || description.Number(DirectColourNumber) > 0 ||
+  report.DirectColour = description.Flag(DirectColourFlag) ||
+                        description.Number(DirectColourNumber) > 0 ||
                         description.Has(DirectColourString);
   report.ColorTerm = colorTerm;
   report.NoColor = noColor;

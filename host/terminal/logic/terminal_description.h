@@ -19,18 +19,47 @@ enum class CapabilityType : uint8_t { Flag, Number, String };
 // The capabilities the front end uses, in the order of CapabilityTable.
 enum class Capability : uint8_t {
   // Flags.
-  HardCopy, AutoMargins, EatsNewline, BackColourErase, DirectColourFlag,
+  HardCopy,
+  AutoMargins,
+  EatsNewline,
+  BackColourErase,
+  DirectColourFlag,
   // Numbers.
-  Columns, Lines, Colours, DirectColourNumber,
+  Columns,
+  Lines,
+  Colours,
+  DirectColourNumber,
   // Strings: the screen.
-  Clear, ClearToEndOfLine, CursorAddress, Up1, Right1, ParmUp, ParmRight,
-  CarriageReturn, ScrollForward, Bell, Flash,
-  HideCursor, ShowCursor, KeypadOn, KeypadOff, EnterAlternateScreen, ExitAlternateScreen,
+  Clear,
+  ClearToEndOfLine,
+  CursorAddress,
+  Up1,
+  Right1,
+  ParmUp,
+  ParmRight,
+  CarriageReturn,
+  ScrollForward,
+  Bell,
+  Flash,
+  HideCursor,
+  ShowCursor,
+  KeypadOn,
+  KeypadOff,
+  EnterAlternateScreen,
+  ExitAlternateScreen,
   // Strings: the start of the terminal's mouse reports.
   KeyMouse,
   // Strings: styles.
-  ExitAttributes, OriginalPair, Bold, Blink, Underline, Reverse, Repeat,
-  SetForeground, SetBackground, DirectColourString,
+  ExitAttributes,
+  OriginalPair,
+  Bold,
+  Blink,
+  Underline,
+  Reverse,
+  Repeat,
+  SetForeground,
+  SetBackground,
+  DirectColourString,
   Count
 };
 
@@ -43,7 +72,8 @@ struct CapabilityName {
 // Every capability of the enum, by its terminfo name.
 namespace capability_table {
 using C = Capability;
-inline constexpr CapabilityType F = CapabilityType::Flag, N = CapabilityType::Number, S = CapabilityType::String;
+inline constexpr CapabilityType F = CapabilityType::Flag, N = CapabilityType::Number,
+                                S = CapabilityType::String;
 inline constexpr CapabilityName CapabilityTable[static_cast<int>(Capability::Count)] = {
     {C::HardCopy, F, "hc"},
     {C::AutoMargins, F, "am"},
@@ -123,7 +153,8 @@ class TerminalDescription {
 std::string RefusalOf(const TerminalDescription& description, const std::string& name);
 
 // The colours the description offers, with what the environment says.
-ColourReport ReportColours(const TerminalDescription& description, const char* colorTerm, const char* noColor);
+ColourReport ReportColours(const TerminalDescription& description, const char* colorTerm,
+                           const char* noColor);
 
 // Whether the program turns the terminal's mouse reports on: where its
 // description says that it reports the mouse (kmous), unless the setting

@@ -12,6 +12,7 @@ namespace term {
 // width and as many as fit its height: what the screen needs, what the
 // terminal has, and what to do (grow the window, or press the interrupt
 // character `interruptCharacter`, "Ctrl-C", to quit; none when empty).
-std::vector<std::string> TooSmallMessage(const ScreenPlace& place, const std::string& interruptCharacter);
+std::vector<std::string> TooSmallMessage(const ScreenPlace& place,
+                                         const std::string& interruptCharacter);
 
 }  // namespace term

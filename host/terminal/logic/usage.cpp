@@ -11,8 +11,9 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
   const ProgramHome home = ChooseProgramHome(executable, environment);
   const std::filesystem::path functionFile =
       InstalledSamplesOf(executable).value_or(executable.parent_path()) / ShellFunctionFile;
-  const std::string directory = home.Directory.empty() ? "(unknown: no home directory; set TOLKAR_DIR)"
-                                                       : home.Directory.string();
+  const std::string directory = home.Directory.empty()
+                                    ? "(unknown: no home directory; set TOLKAR_DIR)"
+                                    : home.Directory.string();
   return "Usage: tolkar /go [colours...]   show the menus\n"
          "       tolkar ['?']              show the help screen and offer to print the manual\n"
          "       tolkar --help | --version\n"
@@ -34,7 +35,9 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
          "\n"
          "The program directory holds TOLKAR.TXT, its submenu files and MANUAL.DOC,\n"
          "and receives the batch file TOLKAR$$.BAT. Here it is\n"
-         "  " + directory + "\n"
+         "  " +
+         directory +
+         "\n"
          "It is the first of: $TOLKAR_DIR; for an installed program\n"
          "$XDG_CONFIG_HOME/tolkar (~/.config/tolkar), made on first use with copies\n"
          "of the sample menus and the manual; else the directory of the executable.\n"
@@ -56,7 +59,9 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
          "  TOLKAR_MOUSE          off: the mouse is left to the terminal (text selection)\n"
          "\n"
          "Shell function: with the line\n"
-         "  . " + ShellQuoted(functionFile.string()) + "\n"
+         "  . " +
+         ShellQuoted(functionFile.string()) +
+         "\n"
          "in ~/.bashrc or ~/.zshrc, `tolkar` runs the chosen lines in your own shell,\n"
          "so that a cd in them stays (lines without one come back to where you were).\n";
 }
@@ -67,7 +72,8 @@ std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& argume
                                           const std::filesystem::path& executable,
                                           const HomeEnvironment& environment) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments[0] == "--version") return std::string(console::DisplayName) + " " + console::VersionText + "\n";
+  if (arguments[0] == "--version")
+    return std::string(console::DisplayName) + " " + console::VersionText + "\n";
   if (arguments[0] == "--help") return UsageText(executable, environment);
   return std::nullopt;
 }

@@ -35,7 +35,7 @@ extern "C" uint8_t KeyFunction;      // AH of the call: 00h/10h wait, 01h/11h lo
 extern "C" uint16_t OldKeyboard[2];  // offset, segment
 extern "C" uint16_t OldMultiplex[2];
 extern "C" uint16_t OldMouse[2];
-extern "C" uint16_t InDos[2];        // offset, segment of DOS's busy flag
+extern "C" uint16_t InDos[2];  // offset, segment of DOS's busy flag
 extern "C" uint8_t MouseScripted;
 extern "C" uint16_t ScriptedPresses[2];  // left, right: presses not yet reported
 extern "C" uint16_t ScriptedPressX[2];   // where the last one was, in the driver's units
@@ -171,7 +171,8 @@ bool ReadScript() {
 }
 
 bool BufferEmpty() {
-  return dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardHead) == dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail);
+  return dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardHead) ==
+         dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail);
 }
 
 // At a wait: the record, then the next keystroke or click.
@@ -183,7 +184,8 @@ void FeedNext() {
   const uint16_t key = script.keys[script.next++];
   if (kind == Keystroke) {
     uint16_t tail = dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail);
-    uint16_t next = tail == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst : static_cast<uint16_t>(tail + 2);
+    uint16_t next = tail == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst
+                                                     : static_cast<uint16_t>(tail + 2);
     dos::PokeWord(dos::BiosDataSegment, tail, key);
     dos::PokeWord(dos::BiosDataSegment, pc::BiosKeyboardTail, next);
     return;
@@ -243,7 +245,9 @@ void Hook(uint8_t number, void (*hook)(), uint16_t* old) {
 
 extern "C" [[noreturn]] void ComMain() {
   if (!ReadScript()) {
-    helper::Say("usage: KEYFEED RECORDS KEYS [EAT] [BANNER] [MOUSE] (KEYS: a file of at most 200 keystrokes, in hexadecimal, and clicks, Lcol,row or Rcol,row)\r\n");
+    helper::Say(
+        "usage: KEYFEED RECORDS KEYS [EAT] [BANNER] [MOUSE] (KEYS: a file of at most 200 "
+        "keystrokes, in hexadecimal, and clicks, Lcol,row or Rcol,row)\r\n");
     Exit(1);
   }
   helper::TakeRecord(state);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t ParentPspAt = 0x16;   // the parent's PSP segment
+constexpr uint16_t ParentPspAt = 0x16;    // the parent's PSP segment
 constexpr uint16_t HandleTableAt = 0x34;  // far pointer to the handle table
 constexpr uint8_t StdPrinterHandle = 4;
 constexpr uint8_t UnusedEntry = 0xFF;

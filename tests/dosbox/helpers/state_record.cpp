@@ -28,8 +28,8 @@ bool IsVga() {
 bool Blinking(bool vga) {
   if (!vga) return (dos::PeekByte(BiosDataSegment, pc::BiosModeControl) & pc::BlinkBit) != 0;
   uint16_t status = static_cast<uint16_t>(dos::PeekWord(BiosDataSegment, pc::BiosCrtcPort) + 6);
-  dos::InByte(status);         // the controller's flip-flop to the index
-  dos::OutByte(0x3C0, 0x30);   // mode control register, display kept on
+  dos::InByte(status);        // the controller's flip-flop to the index
+  dos::OutByte(0x3C0, 0x30);  // mode control register, display kept on
   uint8_t mode = dos::InByte(0x3C1);
   dos::InByte(status);
   dos::OutByte(0x3C0, 0x20);
@@ -70,7 +70,8 @@ void TakeRecord(uint8_t* record) {
   while (head != tail && waiting < record::MaxKeys) {
     PutWord(record + record::KeysAt + 2 * waiting, dos::PeekWord(BiosDataSegment, head));
     ++waiting;
-    head = head == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst : static_cast<uint16_t>(head + 2);
+    head = head == pc::BiosKeyboardRingLast ? pc::BiosKeyboardRingFirst
+                                            : static_cast<uint16_t>(head + 2);
   }
   PutWord(record + record::WaitingKeysAt, waiting);
   record[record::VideoModeAt] = mode;
@@ -130,10 +131,14 @@ bool ParseHexWord(const char* text, uint16_t& value) {
   for (; *text != '\0'; ++text, ++digits) {
     char ch = *text;
     uint8_t digit;
-    if (ch >= '0' && ch <= '9') digit = static_cast<uint8_t>(ch - '0');
-    else if (ch >= 'A' && ch <= 'F') digit = static_cast<uint8_t>(ch - 'A' + 10);
-    else if (ch >= 'a' && ch <= 'f') digit = static_cast<uint8_t>(ch - 'a' + 10);
-    else return false;
+    if (ch >= '0' && ch <= '9')
+      digit = static_cast<uint8_t>(ch - '0');
+    else if (ch >= 'A' && ch <= 'F')
+      digit = static_cast<uint8_t>(ch - 'A' + 10);
+    else if (ch >= 'a' && ch <= 'f')
+      digit = static_cast<uint8_t>(ch - 'a' + 10);
+    else
+      return false;
     value = static_cast<uint16_t>(value << 4 | digit);
   }
   return digits >= 1 && digits <= 4;

@@ -27,7 +27,9 @@ extern "C" [[noreturn]] void ComMain() {
     for (const char* ch = words.word[i]; typed && *ch; ++ch) typed = TypeAhead(*ch);
   }
   if (typed) typed = TypeAhead('\r');
-  if (!typed) helper::Say(words.count ? "TYPEKEYS: the keyboard buffer is full\r\n" : "usage: TYPEKEYS word...\r\n");
+  if (!typed)
+    helper::Say(words.count ? "TYPEKEYS: the keyboard buffer is full\r\n"
+                            : "usage: TYPEKEYS word...\r\n");
   dos::Registers r;
   r.ax = static_cast<uint16_t>(0x4C00 | (typed ? 0 : 1));
   dos::Dos(r);
