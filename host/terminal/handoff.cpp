@@ -1,6 +1,7 @@
 #include "host/terminal/handoff.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,6 +91,15 @@ int HandOff(const vpc::VirtualPc& machine, const ProgramPlace& program,
   }
   if (!interpretation.Run) return programExitCode;
   const char* handOffFile = std::getenv(HandOffVariable);
+  struct stat handOffInfo {};
+  if (handOffFile && *handOffFile && ::lstat(handOffFile, &handOffInfo) != 0 && errno == ENOENT) {
+    // The shell function no longer waits for this run (in bash it goes on
+    // when the program is stopped, and removes its file): the lines run in
+    // a shell of their own, as they would without the function.
+    Complain(std::string("the hand-off file ") + handOffFile +
+             " is gone; the lines run in a shell of their own");
+    return RunInShell(*interpretation.Run, executable);
+  }
   if (handOffFile && *handOffFile) {
     std::string problem = WriteHandOffFile(handOffFile, ShellFunctionCode(*interpretation.Run));
     if (problem.empty()) return programExitCode;

@@ -8,7 +8,8 @@
 # `tolkar /go` comes back to the menu in both hand-offs with the program's
 # directory not on the PATH; the shell function goes back to where it was
 # started unless the lines went elsewhere; a hand-off file that cannot be
-# read is reported.
+# read is reported; after Ctrl-Z and fg through the function the lines
+# still run.
 set -u
 tolkar=${1:?usage: linux_menus.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -122,6 +123,25 @@ wait_for 'status=1'
 screen | grep -q '^tolkar: cannot read the hand-off file .*; nothing was run$' \
   || fail "the missing hand-off file was not reported"
 screen | grep -qxF stayed && fail "lines ran without their hand-off file"
+
+# Stopped with Ctrl-Z through the function and brought back with fg: bash
+# has gone on with the function (its hand-off file is gone), so the chosen
+# lines run in a shell of their own, and the shell stays where it was.
+keys "clear; __tolkar_program='$prog/tolkar'; tolkar /go" Enter
+wait_for 'Back to the menu'
+keys C-z
+wait_for 'Stopped'
+keys clear Enter
+keys fg Enter
+wait_for 'Back to the menu'
+keys Down
+wait_for 'No cd'
+keys Enter
+wait_for 'stayed'
+screen | tr -d '\n' | grep -q 'tolkar: the hand-off file .* is gone; the lines run in a shell of *their own' \
+  || { screen; fail "the lines run after fg without the function were not announced"; }
+keys 'clear; echo "pwd=$PWD"' Enter
+wait_for "pwd=$e2e_scratch/work"
 
 [ $status -eq 0 ] && echo "Linux menus: line ends, long lines, the chosen block's bytes and the way back to the menu"
 exit $status
