@@ -280,3 +280,21 @@ e2e_sixteen_colours() {
   fi
   printf 'TERMINFO=%s TERM=xterm-16' "$dir"
 }
+
+# Starts `program` /go in a new pane as a user whose home,
+# $e2e_scratch/home (in `home`), is empty; waits for the sample menu and
+# checks that the samples of `source_dir` were copied into its
+# ~/.config/tolkar. The program's stderr goes to $e2e_scratch/first.err,
+# and exit=N follows its end.
+e2e_first_run_in_empty_home() {
+  local program=$1 source_dir=$2 columns=$3 lines=$4 sample
+  home=$e2e_scratch/home
+  mkdir -p "$home"
+  E2E_HOME=$home e2e_start "$columns" "$lines" "SHELL=/bin/bash"
+  keys "cd; clear; '$program' /go 2>'$e2e_scratch/first.err'; echo exit=\$?" Enter
+  wait_for 'Tolkar Main Menu'
+  wait_for 'Select with'
+  for sample in "$source_dir"/samples/*; do
+    cmp -s "$sample" "$home/.config/tolkar/${sample##*/}" || fail "not copied into $home/.config/tolkar: ${sample##*/}"
+  done
+}
