@@ -298,3 +298,10 @@ e2e_first_run_in_empty_home() {
     cmp -s "$sample" "$home/.config/tolkar/${sample##*/}" || fail "not copied into $home/.config/tolkar: ${sample##*/}"
   done
 }
+
+# Writes a manual longer than a pipe holds (3,000 lines of 40 characters,
+# about 123 KB) to `file`, for print commands that take little or nothing.
+e2e_long_manual() {
+  local i
+  for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$1"
+}
