@@ -305,3 +305,30 @@ e2e_long_manual() {
   local i
   for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$1"
 }
+
+# Writes $e2e_scratch/run.sh, which runs a program under sh with job
+# control: sh leaves the terminal's modes as a job left them (bash puts its
+# own back after a job that a signal ended or stopped, and so would hide a
+# program that did not), and its trap on SIGINT keeps the interrupt that
+# ends the program from ending the script too. Called as
+#   sh $e2e_scratch/run.sh MODES SCRATCH PROGRAM PARAMETER CASE
+# it runs PROGRAM PARAMETER with its process id in SCRATCH/pid (where
+# program_pid finds it), then says CASE-status=N and whether the modes are
+# MODES (`modes-same` or `modes-changed`); for the CASE STOP it then waits
+# for a line typed, takes the program back with fg and says fg-status=N
+# and the modes again.
+e2e_job_script() {
+  cat >"$e2e_scratch/run.sh" <<'SCRIPT'
+set -m
+trap : INT
+modes=$1 scratch=$2 program=$3 parameter=$4 case=$5
+same() { [ "$(stty -g)" = "$modes" ] && echo same || echo changed; }
+sh -c 'echo $$ > "$0/pid"; exec "$1" "$2"' "$scratch" "$program" "$parameter"
+echo "$case-status=$? modes-$(same)"
+if [ "$case" = STOP ]; then
+  read -r _
+  fg >/dev/null
+  echo "fg-status=$? modes-$(same)"
+fi
+SCRIPT
+}
