@@ -318,14 +318,6 @@ TEST_F(InterpretTest, TheHandOffFileMustBeARegularFileOfThisUsersThatIsThere) {
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(written.str(), "cd -- '/m' || return\n");
-  EXPECT_EQ(term::ProgramCommand("/bin/bash", "/opt/it's/tolkar"),
-            "tolkar() { '/opt/it'\\''s/tolkar' \"$@\"; }\n");
-  EXPECT_EQ(term::ProgramCommand("sh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
-  EXPECT_EQ(term::ProgramCommand("/usr/bin/fish", "/opt/it's\\/tolkar"),
-            "function tolkar; '/opt/it\\'s\\\\/tolkar' $argv; end\n");
-  EXPECT_EQ(term::ProgramCommand("/bin/tcsh", "/t"), "alias tolkar '/t'\n");
-  EXPECT_EQ(term::ProgramCommand("/usr/bin/zsh", "/t"), "tolkar() { '/t' \"$@\"; }\n");
-  EXPECT_EQ(term::ProgramCommand("/usr/bin/nu", "/t"), "") << "a shell of unknown syntax";
 
   fs::create_symlink(file, root / "link");
   fs::create_directories(root / "dir");

@@ -105,21 +105,23 @@ void VirtualPc::FeedQueuedKeys(size_t count) {
     ring.Put(state_->Queued[state_->QueuedNext++]);
 }
 
+void VirtualPc::WaitOnce(void (Host::*outsideWait)(VirtualPc&)) {
+  if (state_->Outside) {
+    (state_->Outside->*outsideWait)(*this);
+  } else if (PendingQueuedKeys() > 0) {
+    FeedQueuedKeys(1);
+  } else if (!state_->Scheduled.empty()) {
+    uint64_t due = state_->Scheduled.begin()->first;
+    AdvanceClock(due > state_->NowMs ? due - state_->NowMs : 0);
+  } else {
+    throw KeyboardStarved{};
+  }
+}
+
 uint16_t VirtualPc::ReadKeystroke() {
   Ring ring{*state_};
   FeedDueKeys();
-  while (ring.Empty()) {
-    if (state_->Outside) {
-      state_->Outside->WaitForKeystroke(*this);
-    } else if (PendingQueuedKeys() > 0) {
-      FeedQueuedKeys(1);
-    } else if (!state_->Scheduled.empty()) {
-      uint64_t due = state_->Scheduled.begin()->first;
-      AdvanceClock(due > state_->NowMs ? due - state_->NowMs : 0);
-    } else {
-      throw KeyboardStarved{};
-    }
-  }
+  while (ring.Empty()) WaitOnce(&Host::WaitForKeystroke);
   uint16_t keystroke = ring.Take();
   FeedDueKeys();
   return keystroke;

@@ -178,16 +178,7 @@ bool VirtualPc::EnableMouseWheel() {
 void VirtualPc::ReleaseTimeSlice() {
   ++state_->TimeSlices;
   FeedDueKeys();
-  if (state_->Outside) {
-    state_->Outside->WaitForInput(*this);
-  } else if (PendingQueuedKeys() > 0) {
-    FeedQueuedKeys(1);
-  } else if (!state_->Scheduled.empty()) {
-    uint64_t due = state_->Scheduled.begin()->first;
-    AdvanceClock(due > state_->NowMs ? due - state_->NowMs : 0);
-  } else {
-    throw KeyboardStarved{};
-  }
+  WaitOnce(&Host::WaitForInput);
 }
 
 }  // namespace vpc

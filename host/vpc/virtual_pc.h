@@ -308,6 +308,10 @@ class VirtualPc : public pc::Machine {
   friend uint8_t RunOn(VirtualPc& machine, void (*entry)());
   // Moves due scheduled keystrokes into the ring as far as it has room.
   void FeedDueKeys();
+  // One step of a wait for input: the outside host's wait (`outsideWait`),
+  // else a queued key, else the clock on to the next scheduled event;
+  // with none of these the keyboard is starved.
+  void WaitOnce(void (Host::*outsideWait)(VirtualPc&));
   // Moves waiting QueueKeystrokes keystrokes into the ring, at most `count`.
   void FeedQueuedKeys(size_t count);
   // The program reads or writes `count` cells of video memory from `first` on.

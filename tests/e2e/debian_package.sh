@@ -59,15 +59,7 @@ grep -E '^(E|W): ' "$e2e_scratch/lintian.log" && fail "lintian reports errors or
 [ "$("$program" --version)" = "Tolkar $version" ] || fail "--version: $("$program" --version)"
 
 # A user with an empty home.
-home=$e2e_scratch/home
-mkdir -p "$home"
-E2E_HOME=$home e2e_start 80 25 "SHELL=/bin/bash"
-keys "cd; clear; '$program' /go 2>'$e2e_scratch/first.err'; echo exit=\$?" Enter
-wait_for 'Tolkar Main Menu'
-wait_for 'Select with'
-for sample in "$source_dir"/samples/*; do
-  cmp -s "$sample" "$home/.config/tolkar/${sample##*/}" || fail "not copied into ~/.config/tolkar: ${sample##*/}"
-done
+e2e_first_run_in_empty_home "$program" "$source_dir" 80 25
 keys Escape
 wait_for 'exit=0'
 grep -qF "your menu files are in $home/.config/tolkar" "$e2e_scratch/first.err" \

@@ -10,8 +10,7 @@ tolkar=${1:?usage: help_busy_printer.sh path/to/tolkar}
 
 program_dir=$e2e_scratch/prog
 mkdir -p "$program_dir"
-# A manual longer than a pipe holds: 3,000 lines of 40 characters.
-for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$program_dir/MANUAL.DOC"
+e2e_long_manual "$program_dir/MANUAL.DOC"
 
 e2e_start 90 30 "TOLKAR_DIR=$program_dir" \
   "TOLKAR_PRINT_COMMAND='sleep 2; cat > $e2e_scratch/job'"

@@ -35,16 +35,8 @@ done
 [ -s "$e2e_scratch/man.err" ] && fail "man -l complained: $(cat "$e2e_scratch/man.err")"
 
 # A user with an empty home and no XDG_CONFIG_HOME.
-home="$e2e_scratch/home"
-mkdir -p "$home"
+e2e_first_run_in_empty_home "$prefix/bin/tolkar" "$source_dir" 90 30
 config="$home/.config/tolkar"
-E2E_HOME=$home e2e_start 90 30 "SHELL=/bin/bash"
-keys "cd; clear; '$prefix/bin/tolkar' /go 2>'$e2e_scratch/first.err'; echo exit=\$?" Enter
-wait_for 'Tolkar Main Menu'
-wait_for 'Select with'
-for sample in "$source_dir"/samples/*; do
-  cmp -s "$sample" "$config/${sample##*/}" || fail "not copied into $config: ${sample##*/}"
-done
 [ -e "$config/tolkar.sh" ] && fail "the shell function was copied as a sample"
 keys Down
 wait_for 'How full the mounted file systems are'

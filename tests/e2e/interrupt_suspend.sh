@@ -11,26 +11,11 @@ tolkar=${1:?usage: interrupt_suspend.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
 e2e_worked_example "$tolkar"
-# Under sh with job control, which leaves the terminal's modes as the
-# program left them (bash puts its own back), and with a trap on SIGINT,
-# so that the interrupt that ends the program does not end the script too
-# (the program itself starts with SIGINT's default action). It says how the
-# program ended, and whether the modes are the ones of the test's start;
-# after a stop it waits for a line typed, then takes the program back.
-cat >"$e2e_scratch/run.sh" <<'SCRIPT'
-set -m
-trap : INT
-modes=$1 program=$2 case=$3
-same() { [ "$(stty -g)" = "$modes" ] && echo same || echo changed; }
-"$program" /go
-echo "$case-status=$? modes-$(same)"
-if [ "$case" = STOP ]; then
-  read -r _
-  fg >/dev/null
-  echo "fg-status=$? modes-$(same)"
-fi
-SCRIPT
-run() { keys "clear; sh '$e2e_scratch/run.sh' \"\$modes\" '$program/tolkar' $1" Enter; }
+# The program runs under sh with job control (see e2e_job_script): the
+# interrupt that ends it leaves the script, and the modes are compared with
+# the ones of the test's start.
+e2e_job_script
+run() { keys "clear; sh '$e2e_scratch/run.sh' \"\$modes\" '$e2e_scratch' '$program/tolkar' /go $1" Enter; }
 message='70 x 20. Make the window at least 80 x 24, or press Ctrl-C to quit.'
 
 e2e_start 70 20

@@ -280,3 +280,55 @@ e2e_sixteen_colours() {
   fi
   printf 'TERMINFO=%s TERM=xterm-16' "$dir"
 }
+
+# Starts `program` /go in a new pane as a user whose home,
+# $e2e_scratch/home (in `home`), is empty; waits for the sample menu and
+# checks that the samples of `source_dir` were copied into its
+# ~/.config/tolkar. The program's stderr goes to $e2e_scratch/first.err,
+# and exit=N follows its end.
+e2e_first_run_in_empty_home() {
+  local program=$1 source_dir=$2 columns=$3 lines=$4 sample
+  home=$e2e_scratch/home
+  mkdir -p "$home"
+  E2E_HOME=$home e2e_start "$columns" "$lines" "SHELL=/bin/bash"
+  keys "cd; clear; '$program' /go 2>'$e2e_scratch/first.err'; echo exit=\$?" Enter
+  wait_for 'Tolkar Main Menu'
+  wait_for 'Select with'
+  for sample in "$source_dir"/samples/*; do
+    cmp -s "$sample" "$home/.config/tolkar/${sample##*/}" || fail "not copied into $home/.config/tolkar: ${sample##*/}"
+  done
+}
+
+# Writes a manual longer than a pipe holds (3,000 lines of 40 characters,
+# about 123 KB) to `file`, for print commands that take little or nothing.
+e2e_long_manual() {
+  local i
+  for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$1"
+}
+
+# Writes $e2e_scratch/run.sh, which runs a program under sh with job
+# control: sh leaves the terminal's modes as a job left them (bash puts its
+# own back after a job that a signal ended or stopped, and so would hide a
+# program that did not), and its trap on SIGINT keeps the interrupt that
+# ends the program from ending the script too. Called as
+#   sh $e2e_scratch/run.sh MODES SCRATCH PROGRAM PARAMETER CASE
+# it runs PROGRAM PARAMETER with its process id in SCRATCH/pid (where
+# program_pid finds it), then says CASE-status=N and whether the modes are
+# MODES (`modes-same` or `modes-changed`); for the CASE STOP it then waits
+# for a line typed, takes the program back with fg and says fg-status=N
+# and the modes again.
+e2e_job_script() {
+  cat >"$e2e_scratch/run.sh" <<'SCRIPT'
+set -m
+trap : INT
+modes=$1 scratch=$2 program=$3 parameter=$4 case=$5
+same() { [ "$(stty -g)" = "$modes" ] && echo same || echo changed; }
+sh -c 'echo $$ > "$0/pid"; exec "$1" "$2"' "$scratch" "$program" "$parameter"
+echo "$case-status=$? modes-$(same)"
+if [ "$case" = STOP ]; then
+  read -r _
+  fg >/dev/null
+  echo "fg-status=$? modes-$(same)"
+fi
+SCRIPT
+}

@@ -113,7 +113,7 @@ fi
 
 # The printer-wait window, while a print command takes nothing until a
 # gate opens.
-for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$program/MANUAL.DOC"
+e2e_long_manual "$program/MANUAL.DOC"
 gate=$e2e_scratch/gate
 keys "clear; TOLKAR_DIR='$program' TOLKAR_PRINT_COMMAND='while [ ! -e $gate ]; do sleep 0.05; done; cat >/dev/null' '$program/tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"

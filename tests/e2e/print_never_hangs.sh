@@ -11,8 +11,7 @@ tolkar=$(realpath "$tolkar")
 
 program_dir=$e2e_scratch/prog
 mkdir -p "$program_dir"
-# A manual longer than a pipe holds: 3,000 lines of 40 characters.
-for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$program_dir/MANUAL.DOC"
+e2e_long_manual "$program_dir/MANUAL.DOC"
 
 e2e_start 90 30 "TOLKAR_DIR=$program_dir"
 

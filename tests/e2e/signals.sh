@@ -10,26 +10,11 @@ set -u
 tolkar=${1:?usage: signals.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
-# The program runs under sh with job control, which leaves the terminal's
-# modes as a job left them (bash puts its own back after a job that a
-# signal ended or stopped, and so would hide a program that did not). It
-# says how the program ended, or that it stopped, and whether the modes
-# are the ones the shell had at the test's start; after a stop it waits
-# for a line typed, then takes the program back with fg. The program's
-# process id goes where program_pid finds it.
-cat >"$e2e_scratch/run.sh" <<'SCRIPT'
-set -m
-modes=$1 scratch=$2 program=$3 case=$4
-same() { [ "$(stty -g)" = "$modes" ] && echo same || echo changed; }
-sh -c 'echo $$ > "$0/pid"; exec "$1" //go' "$scratch" "$program"
-echo "$case-status=$? modes-$(same)"
-if [ "$case" = STOP ]; then
-  read -r _
-  fg >/dev/null
-  echo "fg-status=$? modes-$(same)"
-fi
-SCRIPT
-run() { keys "sh '$e2e_scratch/run.sh' \"\$modes\" '$e2e_scratch' '$tolkar' $1" Enter; }
+# The program runs under sh with job control (see e2e_job_script), which
+# says how it ended, or that it stopped, and whether the modes are the ones
+# the shell had at the test's start.
+e2e_job_script
+run() { keys "sh '$e2e_scratch/run.sh' \"\$modes\" '$e2e_scratch' '$tolkar' //go $1" Enter; }
 
 box='Tolkar received an unknown command parameter'
 e2e_start 90 30

@@ -8,8 +8,7 @@ tolkar=${1:?usage: terminal_lost.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
 e2e_worked_example "$tolkar"
-# A manual longer than a pipe holds, for a print command that takes nothing.
-for i in $(seq 3000); do printf 'Line %-34s\r\n' "$i"; done >"$program/MANUAL.DOC"
+e2e_long_manual "$program/MANUAL.DOC"
 
 e2e_start 90 30
 # The program runs in window "lost", whose closing takes its terminal away;
