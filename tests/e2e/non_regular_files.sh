@@ -5,7 +5,7 @@
 # TOLKAR$$.BAT is not written through: the file error box, its target kept
 # as it was, and nothing runs.
 set -u
-tolkar=${1:?usage: special_files.sh path/to/tolkar}
+tolkar=${1:?usage: non_regular_files.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
 
 program=$e2e_scratch/program
