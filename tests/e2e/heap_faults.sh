@@ -55,6 +55,7 @@ workers=()
 for w in $(seq 0 $((windows - 1))); do
   e2e_window "runs$w" "TOLKAR_DIR=$e2e_scratch/menus"
   (
+    e2e_driver
     e2e_target=$e2e_pane:runs$w
     for after in $(seq "$w" "$windows" "$requests"); do run "$after"; done
     exit $status

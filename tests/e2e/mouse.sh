@@ -16,7 +16,7 @@ e2e_worked_example "$tolkar"
 e2e_menu "$program/UTIL.TXT" 'Utilities' 'Disk check' 'Backup' '' 'echo check' '' 'echo backup'
 
 # The pane's mouse modes as tmux keeps them: any, standard, SGR ("111": on).
-mouse_modes() { t display -p -t "${e2e_target:-$e2e_pane}" '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}'; }
+mouse_modes() { pane_state '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}'; }
 modes_become() {
   for _ in $(seq 250); do
     [ "$(mouse_modes)" = "$1" ] && return 0
