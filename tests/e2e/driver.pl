@@ -15,6 +15,8 @@
 #   wait MS TARGET row N TEXT    until row N reads TEXT, trailing blanks removed
 #   settle MS TARGET             until the pane has had no output for MS
 #                                (at most 2 s)
+#   signal MS TARGET PID NAME    sends signal NAME to process PID, then waits
+#                                until the pane has output (at most MS)
 #   taken TARGET KEY...          types the keys, then waits until the pane
 #                                shows something else than before (at most
 #                                2 s: a key may change nothing) and has had
@@ -31,6 +33,7 @@ $| = 1;
 
 my $pending = '';     # bytes read from tmux, not yet a whole line
 my %last_output;      # pane id -> time of its last output
+my %outputs;          # pane id -> how many outputs it has had
 my @blocks;           # replies to commands, each [status, lines]
 my $in_block;         # the reply being read
 my $ended = 0;        # tmux has gone
@@ -61,6 +64,7 @@ sub take_from_tmux {
       $in_block = [1, []];
     } elsif ($line =~ /^%output (%\d+) /) {
       $last_output{$1} = time;
+      ++$outputs{$1};
     } elsif ($line =~ /^%exit/) {
       $ended = 1;
     }
@@ -166,6 +170,18 @@ until ($ended) {
   } elsif ($verb eq 'settle') {
     my ($ms, $target) = @fields;
     answer(settle($ms, $target, 2000) ? 0 : 1, []);
+  } elsif ($verb eq 'signal') {
+    my ($ms, $target, $pid, $name) = @fields;
+    my $id = pane_id($target);
+    my $before = $outputs{$id} // 0;
+    my $sent = kill $name, $pid;
+    my $deadline = time + $ms / 1000;
+    while ($sent && ($outputs{$id} // 0) == $before && !$ended) {
+      my $left = $deadline - time;
+      last if $left <= 0;
+      take_from_tmux($left);
+    }
+    answer($sent && ($outputs{$id} // 0) != $before ? 0 : 1, []);
   } elsif ($verb eq 'taken') {
     my ($target, @keys) = @fields;
     my $before = join "\n", @{capture($target, '-e')};

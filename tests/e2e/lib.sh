@@ -126,6 +126,10 @@ e2e_settled() { e2e_request settle $((${1:-3} * 20)) "${e2e_target:-$e2e_pane}";
 # that changes nothing is given 2 s, which is no fault.
 keys_taken() { e2e_request taken "${e2e_target:-$e2e_pane}" "$@"; }
 
+# Sends signal NAME (WINCH, TERM, ...) to process PID and waits up to 5 s
+# for the pane's next output, the program's answer; false when none comes.
+signal_answered() { e2e_request signal 5000 "${e2e_target:-$e2e_pane}" "$1" "$2"; }
+
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
 
