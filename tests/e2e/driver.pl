@@ -12,11 +12,15 @@
 #   run ARGUMENT...              a tmux command, as tmux ARGUMENT... takes it
 #   wait MS TARGET has TEXT      until the pane shows TEXT (at most MS)
 #   wait MS TARGET lacks TEXT    until it shows TEXT no more
+#   wait MS TARGET line REGEX    until a line of it matches the Perl REGEX
 #   wait MS TARGET row N TEXT    until row N reads TEXT, trailing blanks removed
 #   settle MS TARGET             until the pane has had no output for MS
 #                                (at most 2 s)
 #   signal MS TARGET PID NAME    sends signal NAME to process PID, then waits
 #                                until the pane has output (at most MS)
+#   cleared TARGET KEY...        types the keys, a shell command line that
+#                                clears the screen first, and waits until
+#                                the pane has been cleared (at most 10 s)
 #   taken TARGET KEY...          types the keys, then waits until the pane
 #                                shows something else than before (at most
 #                                2 s: a key may change nothing) and has had
@@ -34,6 +38,7 @@ $| = 1;
 my $pending = '';     # bytes read from tmux, not yet a whole line
 my %last_output;      # pane id -> time of its last output
 my %outputs;          # pane id -> how many outputs it has had
+my %clears;           # pane id -> how many outputs erased its screen
 my @blocks;           # replies to commands, each [status, lines]
 my $in_block;         # the reply being read
 my $ended = 0;        # tmux has gone
@@ -62,9 +67,11 @@ sub take_from_tmux {
       }
     } elsif ($line =~ /^%begin /) {
       $in_block = [1, []];
-    } elsif ($line =~ /^%output (%\d+) /) {
-      $last_output{$1} = time;
-      ++$outputs{$1};
+    } elsif ($line =~ /^%output (%\d+) (.*)/) {
+      my ($id, $data) = ($1, $2);
+      $last_output{$id} = time;
+      ++$outputs{$id};
+      ++$clears{$id} if $data =~ /\\033\[[02]?J/;
     } elsif ($line =~ /^%exit/) {
       $ended = 1;
     }
@@ -165,6 +172,7 @@ until ($ended) {
     my ($ms, $target, $mode, @what) = @fields;
     my $test = $mode eq 'has' ? sub { has_text(capture($target), $what[0]) }
       : $mode eq 'lacks' ? sub { !has_text(capture($target), $what[0]) }
+      : $mode eq 'line' ? sub { my $regex = qr/$what[0]/; grep { /$regex/ } @{capture($target)} }
       : sub { my $row = capture($target)->[$what[0] - 1] // ''; $row =~ s/ +$//; $row eq $what[1] };
     answer(wait_until($ms, $target, $test) ? 0 : 1, []);
   } elsif ($verb eq 'settle') {
@@ -182,6 +190,18 @@ until ($ended) {
       take_from_tmux($left);
     }
     answer($sent && ($outputs{$id} // 0) != $before ? 0 : 1, []);
+  } elsif ($verb eq 'cleared') {
+    my ($target, @keys) = @fields;
+    my $id = pane_id($target);
+    my $before = $clears{$id} // 0;
+    my ($status, $lines) = run('send-keys', '-t', $target, @keys);
+    my $deadline = time + 10;
+    while ($status == 0 && ($clears{$id} // 0) == $before && !$ended) {
+      my $left = $deadline - time;
+      last if $left <= 0;
+      take_from_tmux($left);
+    }
+    answer($status, $lines);
   } elsif ($verb eq 'taken') {
     my ($target, @keys) = @fields;
     my $before = join "\n", @{capture($target, '-e')};

@@ -40,7 +40,7 @@ run() {
     screen | grep -q "$ended" && break
     keys_taken Escape
   done
-  wait_for "end $1"
+  wait_for_line "$ended"
   screen | grep -qx "exit=0 end $1" || fail "heap failing after $1 requests: $(screen | grep "$ended")"
   [ "$(pane_state '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
     || fail "heap failing after $1 requests: the terminal's own screen or its cursor did not come back"

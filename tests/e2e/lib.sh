@@ -30,8 +30,18 @@ e2e_shell() {
 }
 # Sets the prompt "$ " of the shell in the target pane and waits for it.
 e2e_shell_ready() {
-  keys 'PS1="$ "; clear; echo e2e-shell-ready' Enter
-  e2e_wait_for 'e2e-shell-ready'
+  e2e_t send-keys -t "${e2e_target:-$e2e_pane}" 'PS1="$ "; clear; echo e2e-shell-ready' Enter
+  wait_for_line '^e2e-shell-ready$'
+}
+# The panes (tmux targets) whose shell has no clear on its PATH (set with
+# a PATH=... word).
+declare -A e2e_no_clear=()
+e2e_note_path() {
+  local target=$1 word
+  shift
+  for word in "$@"; do
+    case $word in PATH=*) PATH=${word#PATH=} command -v clear >/dev/null || e2e_no_clear[$target]=1 ;; esac
+  done
 }
 
 # Starts a clean shell (e2e_shell, with the NAME=VALUE words given) in a
@@ -40,6 +50,7 @@ e2e_start() {
   local columns=${1:-90} rows=${2:-30}
   shift 2 2>/dev/null || shift $#
   t new-session -d -s "$e2e_pane" -x "$columns" -y "$rows" "$(e2e_shell "$@")"
+  e2e_note_path "$e2e_pane" "$@"
   e2e_driver
   e2e_shell_ready
 }
@@ -93,14 +104,25 @@ e2e_window() {
   local name=$1
   shift
   e2e_t new-window -d -t "$e2e_pane" -n "$name" "$(e2e_shell HISTFILE=/dev/null "$@")"
+  e2e_note_path "$e2e_pane:$name" "$@"
   e2e_target=$e2e_pane:$name e2e_shell_ready
 }
 
 # The pane's text; with -e, with its colours as escape sequences. Another
 # window of the session is reached with e2e_target=<session>:<window>.
 screen() { e2e_t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
-# Types keys into the pane, as tmux send-keys takes them.
-keys() { e2e_t send-keys -t "${e2e_target:-$e2e_pane}" "$@"; }
+# Types keys into the pane, as tmux send-keys takes them. A command line
+# for the shell that clears the screen first (clear; ...) and Enter: once
+# the screen is clear, so that no wait after it takes what it showed before
+# for the command's own output.
+keys() {
+  local target=${e2e_target:-$e2e_pane}
+  if [ $# -eq 2 ] && [ "$2" = Enter ] && [[ $1 =~ ^(.*;\ *)?clear(\ *;|$) ]] && [ -z "${e2e_no_clear[$target]:-}" ]; then
+    e2e_request cleared "${e2e_target:-$e2e_pane}" "$@"
+  else
+    e2e_t send-keys -t "${e2e_target:-$e2e_pane}" "$@"
+  fi
+}
 # What tmux knows of the pane, in its format: '#{cursor_flag}' is 1 while
 # the cursor shows.
 pane_state() { e2e_t display-message -p -t "${e2e_target:-$e2e_pane}" "$1"; }
@@ -113,6 +135,15 @@ e2e_wait_for() {
   exit 1
 }
 wait_for() { e2e_wait_for "$@"; }
+# Waits up to 10 s for a line of the pane to match the Perl regular
+# expression (not the command line typed, where a text may show first);
+# fails the test otherwise.
+wait_for_line() {
+  e2e_request wait 10000 "${e2e_target:-$e2e_pane}" line "$1" && return 0
+  echo "the terminal never showed a line like: $1"
+  screen
+  exit 1
+}
 # Waits up to MS milliseconds for the pane to show TEXT no more; false
 # when it still does: text_goes MS TEXT.
 text_goes() { e2e_request wait "$1" "${e2e_target:-$e2e_pane}" lacks "$2"; }
