@@ -26,9 +26,10 @@
 //
 // KEYFEED.COM REMOVE: takes the resident KEYFEED out again, so that the
 // next run in the same DOSBox session starts as the first did: the old
-// keyboard, multiplex and mouse vectors back, its memory back to DOS. Exit
-// code 1, with nothing changed, unless a resident KEYFEED is the first
-// handler of all three.
+// keyboard, multiplex and mouse vectors back, its memory back to DOS, and
+// the BIOS keyboard buffer emptied of what the run left in it (a hand-off's
+// keystrokes). Exit code 1, with nothing changed, unless a resident KEYFEED
+// is the first handler of all three.
 #include "host/dos/bios.h"
 #include "screen/pc.h"
 #include "tests/dosbox/helpers/state_record.h"
@@ -294,6 +295,8 @@ bool RemoveResident() {
   const uint16_t environment = dos::PeekWord(resident, EnvironmentAt);
   if (environment != 0) FreeBlock(environment);
   FreeBlock(resident);
+  dos::PokeWord(dos::BiosDataSegment, pc::BiosKeyboardHead,
+                dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail));
   return true;
 }
 
