@@ -93,8 +93,13 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
         break;
     }
   }
+  const terminfo::ExtendedStrings extendedStrings = terminfo::ExtendedStringsRead();
+  auto extended = [&extendedStrings](std::string_view name) {
+    auto found = extendedStrings.find(name);
+    return found == extendedStrings.end() ? std::string() : std::string(found->second);
+  };
   for (const KeyCapability& key : KeyCapabilities()) {
-    std::string bytes = terminfo::String(key.Name.c_str());
+    std::string bytes = key.Extended ? extended(key.Name) : terminfo::String(key.Name.c_str());
     if (!bytes.empty()) description.Keys.push_back({bytes, key.Key});
   }
   return Loaded::Ready;
@@ -142,7 +147,6 @@ bool TerminalDisplay::Open(std::string& reason) {
   reason = RefusalOf(description_, name);
   if (!reason.empty()) return false;
 
-  signals::NoteInheritedSignals();
   signals::SaveModes(STDIN_FILENO);
   // From the moment the interrupt character works, its signal puts the
   // modes back.
