@@ -18,6 +18,13 @@ records=$drive/SCREENS.BIN
 mkdir -p "$drive" "$dos_scratch/home"
 cp "$dos_build/TOLKAR.COM" "$dos_build/KEYFEED.COM" "$dos_build/PROBE.COM" "$dos_build/PRNFILE.COM" "$drive/"
 dos_limit=${DOSBOX_TIME_LIMIT:-60}
+# DOSBox without its start-up logo (tests/dosbox/quick_start.cpp), where the
+# build gives the library: a copy that DOSBox may read as nobody.
+dos_preload=
+if [ -n "${DOSBOX_QUICK_START:-}" ]; then
+  dos_preload=$dos_scratch/quick_start.so
+  cp "$DOSBOX_QUICK_START" "$dos_preload"
+fi
 dos_machine=svga_s3
 dos_program='C:\TOLKAR'  # as the program is started
 
@@ -55,7 +62,7 @@ dos_run_lines() {
   fi
   local start end status
   start=$(date +%s%N)
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dos_scratch/home \
+  LD_PRELOAD=$dos_preload SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dos_scratch/home \
     timeout "$dos_limit" "${as_user[@]}" dosbox -conf "$conf" -noconsole \
     > "$dos_scratch/dosbox.log" 2>&1
   status=$?
