@@ -226,6 +226,7 @@ void TerminalDisplay::ReadSize() {
 void TerminalDisplay::Resized() {
   if (!open_) return;
   ReadSize();
+  shown_.reset();
   painter_.Forget();
   painter_.SetPlace(PlaceScreen(columns_, lines_, rows_));
   tooSmallShown_ = false;
@@ -241,6 +242,7 @@ void TerminalDisplay::Bell() {
 void TerminalDisplay::ShowTooSmall(std::string& out) {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
+  shown_.reset();
   out += painter_.PaintMessage(TooSmallMessage(painter_.Place(), interruptCharacter_), *codes_);
 }
 
@@ -265,13 +267,17 @@ void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
     ShowTooSmall(out);
   } else {
     tooSmallShown_ = false;
-    out +=
-        painter_.Paint(CaptureScreen(machine), machine.CursorHidden(), RulesFor(machine), *codes_);
+    Shown now{machine.ScreenGeneration(), machine.CursorColumn(), machine.CursorRow(),
+              machine.CursorHidden(), RulesFor(machine)};
+    if (shown_ == now) return;
+    out += painter_.Paint(CaptureScreen(machine), now.CursorHidden, now.Rules, *codes_);
+    shown_ = now;
   }
   if (!out.empty()) WriteOut(out);
 }
 
 void TerminalDisplay::Repaint(const vpc::VirtualPc& machine) {
+  shown_.reset();
   painter_.Forget();
   tooSmallShown_ = false;
   Draw(machine);
