@@ -114,6 +114,7 @@ dos_queue_lines() {
 # would for a user.
 dos_session() {
   local conf=$dos_scratch/dosbox.conf name dir first=1 i
+  [ ${#dos_queued[@]} -gt 0 ] || { echo "no run queued for the session"; return 1; }
   {
     printf '[sdl]\nfullscreen=false\n[dosbox]\nmachine=%s\nmemsize=4\n' "$dos_machine"
     printf '[cpu]\ncore=normal\ncycles=fixed 20000\n[mixer]\nnosound=true\n'
