@@ -91,9 +91,7 @@ struct Modes {
 
 Modes shellModes, programModes;
 
-bool ignoredAtStart[NSIG] = {};
-
-sigset_t HandledSignals() {
+sigset_t MakeHandledSignals() {
   sigset_t set;
   sigemptyset(&set);
   ForEachEndingSignal([&](int signal) { sigaddset(&set, signal); });
@@ -164,36 +162,49 @@ extern "C" void RestoreStopAndResume(int signal) {
 
 extern "C" void NoteContinued(int) { continued = 1; }
 
-// While one handler runs, the other handled signals wait.
-void Install(int signal, void (*handler)(int), int flags) {
-  if (ignoredAtStart[signal]) return;
+// Gives `signal` to `action`, unless it was ignored when the program
+// started (trap '' HUP, nohup): that one stays ignored. While one handler
+// runs, the other handled signals wait.
+void Install(int signal, struct sigaction action, const sigset_t& handled) {
+  action.sa_mask = handled;
+  struct sigaction before {};
+  if (sigaction(signal, &action, &before) != 0) return;
+  if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
+    sigaction(signal, &before, nullptr);
+}
+
+struct sigaction Calling(void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  action.sa_mask = HandledSignals();
-  sigaction(signal, &action, nullptr);
+  return action;
 }
 
-void Install(int signal, void (*handler)(int, siginfo_t*, void*)) {
-  if (ignoredAtStart[signal]) return;
+struct sigaction Calling(void (*handler)(int, siginfo_t*, void*)) {
   struct sigaction action {};
   action.sa_sigaction = handler;
   action.sa_flags = SA_SIGINFO;
-  action.sa_mask = HandledSignals();
-  sigaction(signal, &action, nullptr);
+  return action;
+}
+
+// Each handled signal looked at and set once. They wait while the handlers
+// go in, so that one ignored at the start, caught meanwhile, is dropped
+// when it is ignored again.
+void InstallHandlers() {
+  const sigset_t handled = MakeHandledSignals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &handled, &before);
+  ForEachEndingSignal([&](int signal) { Install(signal, Calling(RestoreAndEnd), handled); });
+  // Not restarted: the wait for a key returns, and the screen is drawn again.
+  for (int signal : StoppingSignals) Install(signal, Calling(RestoreStopAndResume, 0), handled);
+  // Going on is noted whatever the program inherited.
+  struct sigaction goOn = Calling(NoteContinued, 0);
+  goOn.sa_mask = handled;
+  sigaction(SIGCONT, &goOn, nullptr);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
-
-void NoteInheritedSignals() {
-  auto note = [](int signal) {
-    struct sigaction action {};
-    ignoredAtStart[signal] =
-        sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
-  };
-  ForEachEndingSignal(note);
-  for (int signal : StoppingSignals) note(signal);
-}
 
 void SaveModes(int fd) { shellModes.Save(fd); }
 
@@ -214,10 +225,7 @@ void Arm() {
   static bool installed = false;
   if (!installed) {
     installed = true;
-    ForEachEndingSignal([](int signal) { Install(signal, RestoreAndEnd); });
-    // Not restarted: the wait for a key returns, and the screen is drawn again.
-    for (int signal : StoppingSignals) Install(signal, RestoreStopAndResume, 0);
-    Install(SIGCONT, NoteContinued, 0);
+    InstallHandlers();
   }
   armed = 1;
 }

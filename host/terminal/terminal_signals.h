@@ -13,9 +13,6 @@
 
 namespace term::signals {
 
-// Notes which of the handled signals were ignored when the program started
-// (trap '' HUP, nohup): those stay ignored.
-void NoteInheritedSignals();
 // Keeps the modes of the terminal on `fd` as the ones to put back.
 void SaveModes(int fd);
 // Puts back the modes SaveModes kept.
@@ -30,7 +27,8 @@ void SetResumeBytes(const std::string& bytes);
 // function's hand-off file, which that signal leaves the function no time
 // to remove. Longer paths are not kept.
 void RemoveAtEndingSignal(const std::string& path);
-// From now on the handlers look after the terminal.
+// From now on the handlers look after the terminal. Signals ignored when
+// the program started (trap '' HUP, nohup) stay ignored.
 void Arm();
 // The terminal was given back: a signal only ends or stops the program.
 void Disarm();

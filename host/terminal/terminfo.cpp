@@ -23,10 +23,34 @@ SetUpResult SetUp(const char* type, int fd) {
   return SetUpResult::NotKnown;
 }
 
+namespace {
+
+bool Present(const char* value) {
+  // Absent, or cancelled (-1) by a later part of the description.
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+}  // namespace
+
 std::string String(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  return Present(value) ? value : std::string();
+}
+
+ExtendedStrings ExtendedStringsRead() {
+  ExtendedStrings strings;
+  if (cur_term == nullptr) return strings;
+  // Read only, as the header allows: the extended strings follow the
+  // standard ones, and their names those of the extended flags and numbers.
+  const TERMTYPE& entry = cur_term->type;
+  const int firstExtended = entry.num_Strings - entry.ext_Strings;
+  const int firstName = entry.ext_Booleans + entry.ext_Numbers;
+  strings.reserve(entry.ext_Strings);
+  for (int index = 0; index < entry.ext_Strings; ++index) {
+    const char* value = entry.Strings[firstExtended + index];
+    if (Present(value)) strings.emplace(entry.ext_Names[firstName + index], value);
+  }
+  return strings;
 }
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace terminfo {
 
@@ -15,6 +17,11 @@ SetUpResult SetUp(const char* type, int fd);
 std::string String(const char* name);
 bool Flag(const char* name);
 int Number(const char* name);
+// The extended string capabilities (kUP5 and the like) of the description
+// read, by name, found in one pass over them: String looks for every such
+// name through them all.
+using ExtendedStrings = std::unordered_map<std::string_view, const char*>;
+ExtendedStrings ExtendedStringsRead();
 // A capability's bytes with its padding done, through tputs.
 std::string Put(const std::string& capability);
 // A parameterised capability filled in and padded; empty when it is empty.

@@ -176,15 +176,15 @@ uint16_t KeystrokeForCharacter(char32_t ch) {
   return 0;
 }
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> described) {
+KeyDecoder::KeyDecoder(std::vector<KeySequence> described) : described_(std::move(described)) {
   // A sequence that starts with a printable character, or holds bytes
   // beyond ASCII, would take characters the user types.
-  for (KeySequence& sequence : described) {
+  std::erase_if(described_, [](const KeySequence& sequence) {
     const std::string& bytes = sequence.Bytes;
     bool usable = !bytes.empty() && !(bytes[0] >= 0x20 && bytes[0] < 0x7F);
     for (char byte : bytes) usable = usable && static_cast<unsigned char>(byte) < 0x80;
-    if (usable) described_.push_back(std::move(sequence));
-  }
+    return !usable;
+  });
 }
 
 void KeyDecoder::Bytes(const char* bytes, size_t count) {

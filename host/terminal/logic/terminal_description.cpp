@@ -52,6 +52,7 @@ std::vector<KeyCapability> MakeKeyCapabilities() {
       {"kIC", {NamedKey::Insert, ShiftModifier}},
       {"kDC", {NamedKey::Delete, ShiftModifier}},
   };
+  keys.reserve(keys.size() + 5 * 12 + 10 * 7);
   // Terminals report F13 to F24 for Shift+F1 to F12, F25 to F36 for Ctrl,
   // F37 to F48 for Ctrl+Shift, F49 to F60 for Alt.
   struct Bank {
@@ -80,7 +81,8 @@ std::vector<KeyCapability> MakeKeyCapabilities() {
   for (const Named& named : names) {
     for (int parameter = 2; parameter <= 8; ++parameter) {
       keys.push_back({named.Name + std::to_string(parameter),
-                      {named.Key, static_cast<uint8_t>(parameter - 1), 0}});
+                      {named.Key, static_cast<uint8_t>(parameter - 1), 0},
+                      true});
     }
   }
   return keys;

@@ -120,6 +120,7 @@ using capability_table::CapabilityTable;
 struct KeyCapability {
   std::string Name;
   TerminalKey Key;
+  bool Extended = false;  // one of terminfo's extended names, not a standard one
 };
 // The key capabilities the front end knows: the cursor and editing keys,
 // with the modifiers as terminfo's extended names carry them (kUP5 and so
