@@ -15,6 +15,40 @@ e2e_long_manual "$program_dir/MANUAL.DOC"
 
 e2e_start 90 30 "TOLKAR_DIR=$program_dir"
 
+# An lpstat that never answers: each question is asked in the background.
+# It takes the program's own timeouts (some seconds): in a window of its
+# own, beside the rest.
+e2e_window lpstat "TOLKAR_DIR=$program_dir"
+(
+  e2e_driver
+  e2e_target=$e2e_pane:lpstat
+  bin=$e2e_scratch/bin
+  mkdir -p "$bin"
+  ln -s "$(command -v bash)" "$bin/bash"
+  printf '#!/bin/sh\n%s > /dev/null\n' "$(command -v cat)" >"$bin/lp"
+  # Each lpstat says that it started on a pipe that the test holds open.
+  mkfifo "$e2e_scratch/lpstat-starts"
+  exec {lpstat_starts}<>"$e2e_scratch/lpstat-starts"
+  printf '#!/bin/sh\necho started > %s/lpstat-starts\nexec %s 100\n' "$e2e_scratch" "$(command -v sleep)" >"$bin/lpstat"
+  chmod +x "$bin/lp" "$bin/lpstat"
+  keys "clear; PATH=$bin '$tolkar'; echo exit=\$?" Enter
+  wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
+  keys y
+  wait_for '(Waiting for printer)'
+  # The second question is under way (the first timed out after 3 s): a
+  # program that waited on it would not see a key for 3 s more.
+  read -r -t 15 -u "$lpstat_starts" _ && read -r -t 15 -u "$lpstat_starts" _ || fail "lpstat was not asked again"
+  start=$(date +%s%N)
+  keys Escape
+  wait_for 'exit=0'
+  took=$((($(date +%s%N) - start) / 1000000))
+  [ "$took" -lt 2000 ] || fail "Esc took $took ms while lpstat did not answer"
+  screen | grep -qF 'tolkar: nothing was printed: lpstat did not say where lp prints' \
+    || fail "the end did not say why nothing was printed: $(screen)"
+  exit $status
+) &
+lpstat_check=$!
+
 # 150 SIGWINCH in the wait window, each once the program has answered the
 # one before (it paints the screen again), then Esc.
 sleeper=$e2e_scratch/sleeper
@@ -31,31 +65,6 @@ keys Escape
 wait_for 'exit=0'
 screen | grep -qF 'To start Tolkar, type:' || fail "no help screen after the cancelled printing"
 [ -s "$sleeper" ] && kill "$(cat "$sleeper")" 2>/dev/null
-
-# An lpstat that never answers: each question is asked in the background.
-bin=$e2e_scratch/bin
-mkdir -p "$bin"
-ln -s "$(command -v bash)" "$bin/bash"
-printf '#!/bin/sh\n%s > /dev/null\n' "$(command -v cat)" >"$bin/lp"
-# Each lpstat says that it started on a pipe that the test holds open.
-mkfifo "$e2e_scratch/lpstat-starts"
-exec {lpstat_starts}<>"$e2e_scratch/lpstat-starts"
-printf '#!/bin/sh\necho started > %s/lpstat-starts\nexec %s 100\n' "$e2e_scratch" "$(command -v sleep)" >"$bin/lpstat"
-chmod +x "$bin/lp" "$bin/lpstat"
-keys "clear; PATH=$bin '$tolkar'; echo exit=\$?" Enter
-wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
-keys y
-wait_for '(Waiting for printer)'
-# The second question is under way (the first timed out after 3 s): a
-# program that waited on it would not see a key for 3 s more.
-read -r -t 15 -u "$lpstat_starts" _ && read -r -t 15 -u "$lpstat_starts" _ || fail "lpstat was not asked again"
-start=$(date +%s%N)
-keys Escape
-wait_for 'exit=0'
-took=$((($(date +%s%N) - start) / 1000000))
-[ "$took" -lt 2000 ] || fail "Esc took $took ms while lpstat did not answer"
-screen | grep -qF 'tolkar: nothing was printed: lpstat did not say where lp prints' \
-  || fail "the end did not say why nothing was printed: $(screen)"
 
 # PATH unset: an lp in the current directory is never run.
 if [ -e /bin/lp ] || [ -e /usr/bin/lp ]; then
@@ -76,5 +85,6 @@ else
   screen | grep -qF 'tolkar: nothing was printed: there is no lp on the PATH' \
     || fail "the end did not say that there is no lp: $(screen)"
 fi
+wait "$lpstat_check" || status=1
 [ $status -eq 0 ] && echo "printing never hangs: signals and Esc in the wait window, an lpstat that never answers, no lp from the current directory"
 exit $status
