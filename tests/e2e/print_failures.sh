@@ -15,6 +15,39 @@ e2e_long_manual "$program_dir/MANUAL.DOC"
 
 e2e_start 90 30 "TOLKAR_DIR=$program_dir"
 
+# A command that fails while the program waits for it (a full pipe): the
+# printer-wait window stays until Esc, and the end names the command. The
+# command waits for a line from the test, says that it ends, and fails
+# (both on pipes that the test holds open).
+# It waits a second on the program: in a window of its own, beside the
+# rest.
+mkdir -p "$e2e_scratch/failing"
+cp "$program_dir/MANUAL.DOC" "$e2e_scratch/failing/"
+e2e_window failing "TOLKAR_DIR=$e2e_scratch/failing"
+(
+  e2e_driver
+  e2e_target=$e2e_pane:failing
+  mkfifo "$e2e_scratch/gate" "$e2e_scratch/ending"
+  exec {gate}<>"$e2e_scratch/gate" {ending}<>"$e2e_scratch/ending"
+  failing="read -r _ < $e2e_scratch/gate; echo > $e2e_scratch/ending; exit 1"
+  keys "clear; TOLKAR_PRINT_COMMAND='$failing' '$tolkar'; echo exit=\$?" Enter
+  wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
+  keys y
+  wait_for '(Waiting for printer)'
+  echo go >&"$gate"
+  read -r -t 10 -u "$ending" _ || fail "the print command never ended"
+  # The program's wait looks at the printer again and again: a second is
+  # many looks.
+  sleep 1
+  screen | grep -qF '(Waiting for printer)' || fail "the wait window went while the command had failed"
+  keys Escape
+  wait_for 'exit=0'
+  screen -J | grep -qF "tolkar: the print command '$failing' failed before the end of the printout" \
+    || fail "the failed command was not told: $(screen)"
+  exit $status
+) &
+failing_check=$!
+
 # exit 1: the command takes nothing; a write fails while the printer is ready.
 keys "TOLKAR_PRINT_COMMAND='exit 1' '$tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
@@ -30,28 +63,6 @@ wait_for 'exit=0'
 screen | grep -qF 'To start Tolkar, type:' || fail "no help screen after the failed printing"
 screen | grep -qF 'Printing stopped' && fail "the printer error box is still on the terminal"
 
-# A command that fails while the program waits for it (a full pipe): the
-# printer-wait window stays until Esc, and the end names the command. The
-# command waits for a line from the test, says that it ends, and fails
-# (both on pipes that the test holds open).
-mkfifo "$e2e_scratch/gate" "$e2e_scratch/ending"
-exec {gate}<>"$e2e_scratch/gate" {ending}<>"$e2e_scratch/ending"
-failing="read -r _ < $e2e_scratch/gate; echo > $e2e_scratch/ending; exit 1"
-keys "clear; TOLKAR_PRINT_COMMAND='$failing' '$tolkar'; echo exit=\$?" Enter
-wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
-keys y
-wait_for '(Waiting for printer)'
-echo go >&"$gate"
-read -r -t 10 -u "$ending" _ || fail "the print command never ended"
-# The program's wait looks at the printer again and again: a second is
-# many looks.
-sleep 1
-screen | grep -qF '(Waiting for printer)' || fail "the wait window went while the command had failed"
-keys Escape
-wait_for 'exit=0'
-screen -J | grep -qF "tolkar: the print command '$failing' failed before the end of the printout" \
-  || fail "the failed command was not told: $(screen)"
-
 # A failure status after the whole job: one line on the terminal at the end.
 keys "clear; TOLKAR_PRINT_COMMAND='cat > /dev/null; exit 3' '$tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
@@ -62,9 +73,11 @@ screen | grep -qF "tolkar: the print command 'cat > /dev/null; exit 3' failed wi
 screen | grep -qF 'To start Tolkar, type:' || fail "no help screen after the printing"
 
 # A command that never ends and tries the terminal: the program ends at once.
-printf 'A short manual.\r\n' >"$program_dir/MANUAL.DOC"
+short_dir=$e2e_scratch/short
+mkdir -p "$short_dir"
+printf 'A short manual.\r\n' >"$short_dir/MANUAL.DOC"
 sleeper=$e2e_scratch/sleeper
-keys "clear; TOLKAR_PRINT_COMMAND='echo \$\$ > $sleeper; echo SCRIBBLE > /dev/tty; cat /dev/tty; exec sleep 100' '$tolkar'; echo exit=\$?" Enter
+keys "clear; TOLKAR_DIR='$short_dir' TOLKAR_PRINT_COMMAND='echo \$\$ > $sleeper; echo SCRIBBLE > /dev/tty; cat /dev/tty; exec sleep 100' '$tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
 start=$(date +%s%N)
 keys y
@@ -82,5 +95,6 @@ fi
 keys 'echo typed-after' Enter
 wait_for 'typed-after'
 screen | grep -qF SCRIBBLE && fail "the print command wrote on the terminal"
+wait "$failing_check" || status=1
 [ $status -eq 0 ] && echo "printing that fails: the error box, the status told at the end, no wait for a command that never ends"
 exit $status
