@@ -65,7 +65,7 @@ tty=$(t display -p -t "$e2e_pane" '#{pane_tty}')
 printf '\033[3;3HSPOILED\033[38;3HSPOILED' >"$tty"
 wait_for 'SPOILED'
 keys C-l
-for _ in $(seq 100); do screen | grep -qF SPOILED || break; sleep 0.02; done
+text_goes 3000 SPOILED
 e2e_settled
 expect_centred 120 40 "after Ctrl-L"
 
@@ -73,7 +73,7 @@ expect_centred 120 40 "after Ctrl-L"
 resize 70 20
 wait_for 'needs a terminal'
 resize 100 31
-for _ in $(seq 100); do screen | grep -qF 'needs a terminal' || break; sleep 0.02; done
+text_goes 3000 'needs a terminal'
 wait_for 'Main Menu'
 e2e_settled
 expect_centred 100 31 "at 100 x 31 after too small"
@@ -85,7 +85,7 @@ e2e_settled
 [ "$(extent)" = "1 25 1 80 1" ] || fail "at 80 x 25 the screen does not fill the terminal: $(extent)"
 # And larger again.
 resize 121 41
-for _ in $(seq 100); do [ "$(find_text '╒═══ Main Menu')" = "51 16" ] && break; sleep 0.02; done
+text_moves_to '╒═══ Main Menu' "51 16"
 e2e_settled
 expect_centred 121 41 "at 121 x 41 after 80 x 25"
 keys Up

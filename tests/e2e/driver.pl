@@ -13,6 +13,8 @@
 #   wait MS TARGET has TEXT      until the pane shows TEXT (at most MS)
 #   wait MS TARGET lacks TEXT    until it shows TEXT no more
 #   wait MS TARGET line REGEX    until a line of it matches the Perl REGEX
+#   wait MS TARGET at TEXT PLACE until TEXT first shows at PLACE, "column row"
+#                                (1-based, in characters)
 #   wait MS TARGET row N TEXT    until row N reads TEXT, trailing blanks removed
 #   settle MS TARGET             until the pane has had no output for MS
 #                                (at most 2 s)
@@ -141,6 +143,20 @@ sub settle {
   return 1;
 }
 
+# Where text first shows in the lines: "column row" (1-based, in
+# characters), or "".
+sub first_place {
+  my ($lines, $text) = @_;
+  utf8::decode($text);
+  for my $row (0 .. $#$lines) {
+    my $line = $lines->[$row];
+    utf8::decode($line);
+    my $at = index($line, $text);
+    return ($at + 1) . ' ' . ($row + 1) if $at >= 0;
+  }
+  return '';
+}
+
 sub has_text { my ($lines, $text) = @_; return grep { index($_, $text) >= 0 } @$lines }
 
 sub answer {
@@ -173,6 +189,7 @@ until ($ended) {
     my $test = $mode eq 'has' ? sub { has_text(capture($target), $what[0]) }
       : $mode eq 'lacks' ? sub { !has_text(capture($target), $what[0]) }
       : $mode eq 'line' ? sub { my $regex = qr/$what[0]/; grep { /$regex/ } @{capture($target)} }
+      : $mode eq 'at' ? sub { first_place(capture($target), $what[0]) eq $what[1] }
       : sub { my $row = capture($target)->[$what[0] - 1] // ''; $row =~ s/ +$//; $row eq $what[1] };
     answer(wait_until($ms, $target, $test) ? 0 : 1, []);
   } elsif ($verb eq 'settle') {

@@ -162,7 +162,14 @@ keys_taken() { e2e_request taken "${e2e_target:-$e2e_pane}" "$@"; }
 signal_answered() { e2e_request signal 5000 "${e2e_target:-$e2e_pane}" "$1" "$2"; }
 
 # Row N of the pane (1-based), trailing blanks removed.
-row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
+row() {
+  local lines line
+  e2e_request run capture-pane -t "${e2e_target:-$e2e_pane}" -p || return 1
+  mapfile -t lines <"$e2e_driver_text"
+  line=${lines[$1 - 1]:-}
+  [ "$1" -lt "${#lines[@]}" ] || line=
+  printf '%s\n' "${line%"${line##*[! ]}"}"
+}
 
 # expect_rows FIRST LINE...: rows FIRST, FIRST + 1, ... read the lines
 # (trailing blanks removed); each row that does not fails the test.
@@ -180,8 +187,12 @@ expect_rows() {
   done
 }
 
-# Waits up to 5 s for row N to read exactly TEXT; false when it never does.
-row_becomes() { e2e_request wait 5000 "${e2e_target:-$e2e_pane}" row "$1" "$2"; }
+# Waits up to 5 s (or MS milliseconds) for row N to read exactly TEXT;
+# false when it never does: row_becomes N TEXT [MS].
+row_becomes() { e2e_request wait "${3:-5000}" "${e2e_target:-$e2e_pane}" row "$1" "$2"; }
+# Waits up to 2 s for TEXT to show first at "column row", as find_text
+# gives it; false when it does not: text_moves_to TEXT "COLUMN ROW".
+text_moves_to() { e2e_request wait 2000 "${e2e_target:-$e2e_pane}" at "$1" "$2"; }
 
 # The program's process id, once a command line typed into the pane ran it
 # through e2e_recorded (which prints the words that start it and keeps its

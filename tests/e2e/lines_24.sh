@@ -73,7 +73,7 @@ case "$(row 11)" in *"╒═ Level 1") ;; *) fail "twelve levels: row 11 does no
 expect_rows 24 "$footer"
 for level in $(seq 11 -1 1); do
   keys Escape
-  for _ in $(seq 250); do screen | grep -qF "═ Level $((level + 1)) ═" || break; sleep 0.02; done
+  text_goes 7500 "═ Level $((level + 1)) ═"
 done
 e2e_settled
 [ "$(screen | sed 1d)" = "$top" ] || { fail "the top menu is not as it was after twelve levels"; screen; }

@@ -45,7 +45,7 @@ e2e_window banner
   keys "clear; '$program/tolkar' /go; echo exit=\$?" Enter
   wait_for 'Tolkar 1.0'
   shown=$(date +%s%N)
-  for _ in $(seq 100); do [ "$(row 1)" = "$shade" ] && break; sleep 0.1; done
+  row_becomes 1 "$shade" 12000
   [ "$(row 1)" = "$shade" ] || fail "the banner never went: '$(row 1)'"
   gone=$(( ($(date +%s%N) - shown) / 1000000 ))
   [ "$gone" -ge 4000 ] || fail "the banner went after $gone ms, not after five seconds"

@@ -41,7 +41,7 @@ keys Down Enter
 wait_for '═ Sub ═'
 case "$(row 1)" in "╒═ Main Menu ═╕░"*) ;; *) echo "no cascade at the top left: $(row 1)"; status=1 ;; esac
 keys Escape
-for _ in $(seq 50); do [ "$(row 9)" = "$shade ╒═ Main Menu ═╕ ${shade%░}" ] && break; sleep 0.1; done
+row_becomes 9 "$shade ╒═ Main Menu ═╕ ${shade%░}"
 expect_row 9 "$shade ╒═ Main Menu ═╕ ${shade%░}"
 case "$(row 1)" in "╒"*) echo "the cascade stayed after Esc: $(row 1)"; status=1 ;; esac
 keys Escape

@@ -51,7 +51,7 @@ bar_on "a click on Utilities" Utilities
 click $(at Utilities)
 wait_for 'Disk check'
 click 1 1 2
-for _ in $(seq 100); do screen | grep -q 'Disk check' || break; sleep 0.02; done
+text_goes 3000 'Disk check'
 screen | grep -q 'Disk check' && fail "a right click did not leave the submenu"
 click 1 1 2
 wait_for 'exit=0'
@@ -105,7 +105,7 @@ keys "clear; '$program/tolkar' /go" Enter
 wait_for 'Main Menu'
 modes_become 111 || fail "the mouse reports are not on: $(mouse_modes)"
 keys C-c
-for _ in $(seq 250); do screen | grep -q 'Main Menu' || break; sleep 0.02; done
+text_goes 7500 'Main Menu'
 screen | grep -q 'Main Menu' && fail "Ctrl-C did not end the program"
 modes_become 000 || fail "the mouse reports are still on after Ctrl-C: $(mouse_modes)"
 
