@@ -2,6 +2,7 @@
 // it up to date.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,12 +81,29 @@ class ScreenPainter {
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
-  void Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes,
-             std::string& out);
+  void Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out);
+  // Which cells of a row are to be drawn, by column.
+  using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
   // up to the last of them that `changed`; returns the column after them.
-  int PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
-               const std::vector<bool>& changed, const TerminalCodes& codes, std::string& out);
+  int PaintRun(const ScreenImage& screen, int column, int row, int last, const RowChanges& changed,
+               const TerminalCodes& codes, std::string& out);
+
+  // How the cells of each attribute show under the rules of the paint,
+  // worked out once for each set of rules instead of for every cell.
+  struct Look {
+    CellStyle Style;  // invisible text: a blank in the terminal's own colours
+    bool Invisible = false;
+    bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
+  };
+  void LearnLooks(const StyleRules& rules);
+  // A cell's style and glyph as it shows.
+  const CellStyle& ShownStyle(uint16_t cell, char32_t& glyph) const;
+  // Whether the cell shows its background alone.
+  bool ShowsBackgroundOnly(uint16_t cell) const;
+  // Whether two cells look the same: the same, or both blanks (which show
+  // only their background, unless underlined or reversed) on one background.
+  bool LookAlike(uint16_t a, uint16_t b) const;
 
   bool bottomRightScrolls_ = false;
   bool wrapsToNextRow_ = false;
@@ -95,6 +113,8 @@ class ScreenPainter {
   bool known_ = false;
   ScreenImage drawn_;
   StyleRules drawnRules_;
+  std::array<Look, 256> looks_;
+  std::optional<StyleRules> lookRules_;
   // The terminal's own state after the last output.
   std::optional<CellStyle> style_;
   std::optional<bool> cursorShown_;
