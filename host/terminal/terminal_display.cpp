@@ -107,14 +107,15 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
 
 // The keyboard raw (every byte as it comes, but the interrupt and suspend
 // characters, which stay signals), nothing echoed, and no changes to what
-// is read or written: carriage returns stay carriage returns. `shell`: the
-// modes found.
+// is read or written: carriage returns stay carriage returns, and output
+// goes out as written, without the kernel looking at each byte. `shell`:
+// the modes found.
 bool TakeModes(int fd, termios& shell) {
   if (tcgetattr(fd, &shell) != 0) return false;
   termios modes = shell;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
-  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
@@ -225,6 +226,7 @@ void TerminalDisplay::ReadSize() {
 void TerminalDisplay::Resized() {
   if (!open_) return;
   ReadSize();
+  shown_.reset();
   painter_.Forget();
   painter_.SetPlace(PlaceScreen(columns_, lines_, rows_));
   tooSmallShown_ = false;
@@ -240,6 +242,7 @@ void TerminalDisplay::Bell() {
 void TerminalDisplay::ShowTooSmall(std::string& out) {
   if (tooSmallShown_) return;
   tooSmallShown_ = true;
+  shown_.reset();
   out += painter_.PaintMessage(TooSmallMessage(painter_.Place(), interruptCharacter_), *codes_);
 }
 
@@ -264,13 +267,17 @@ void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
     ShowTooSmall(out);
   } else {
     tooSmallShown_ = false;
-    out +=
-        painter_.Paint(CaptureScreen(machine), machine.CursorHidden(), RulesFor(machine), *codes_);
+    Shown now{machine.ScreenGeneration(), machine.CursorColumn(), machine.CursorRow(),
+              machine.CursorHidden(), RulesFor(machine)};
+    if (shown_ == now) return;
+    out += painter_.Paint(CaptureScreen(machine), now.CursorHidden, now.Rules, *codes_);
+    shown_ = now;
   }
   if (!out.empty()) WriteOut(out);
 }
 
 void TerminalDisplay::Repaint(const vpc::VirtualPc& machine) {
+  shown_.reset();
   painter_.Forget();
   tooSmallShown_ = false;
   Draw(machine);

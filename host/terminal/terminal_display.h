@@ -2,7 +2,9 @@
 // read once, its modes (termios), and every byte written to it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/terminal/logic/display_choice.h"
@@ -86,6 +88,16 @@ class TerminalDisplay {
   ScreenPainter painter_;
   int columns_ = ScreenColumns, lines_ = ScreenRows;
   bool tooSmallShown_ = false;
+  // What the terminal was last brought up to: a draw that finds the
+  // machine showing the same has nothing to send, and is skipped.
+  struct Shown {
+    uint64_t ScreenGeneration = 0;
+    int CursorColumn = 0, CursorRow = 0;
+    bool CursorHidden = false;
+    StyleRules Rules;
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> shown_;
   bool mouseReports_ = false;
   // How the user types the interrupt character ("Ctrl-C"), if it works.
   std::string interruptCharacter_;

@@ -43,7 +43,7 @@ down=5000 enter=1C0D
 cp "$dos_build/TYPEKEYS.COM" "$drive/"
 printf '%s\r\n' 'C:\PROBE C:\AFTER.BIN' EXIT > "$drive/P.BAT"
 dos_keys $down $enter
-dos_run_lines "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_banner" "CD \\PROGS\\TOLKAR" "TOLKAR /GO" \
+dos_run_lines --handoff "KEYFEED C:\\SCREENS.BIN C:\\KEYS.TXT $dos_banner" "CD \\PROGS\\TOLKAR" "TOLKAR /GO" \
   "C:\\TYPEKEYS \\P" || exit 1
 
 menu=$("$replay" --show "$records" 2)

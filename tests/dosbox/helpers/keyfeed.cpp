@@ -23,6 +23,13 @@
 // mouse waits by releasing its time slice: there the next keystroke goes
 // into the buffer, or the driver's pointer moves to the click's cell and
 // the press is what the driver reports next for that button.
+//
+// KEYFEED.COM REMOVE: takes the resident KEYFEED out again, so that the
+// next run in the same DOSBox session starts as the first did: the old
+// keyboard, multiplex and mouse vectors back, its memory back to DOS, and
+// the BIOS keyboard buffer emptied of what the run left in it (a hand-off's
+// keystrokes). Exit code 1, with nothing changed, unless a resident KEYFEED
+// is the first handler of all three.
 #include "host/dos/bios.h"
 #include "screen/pc.h"
 #include "tests/dosbox/helpers/state_record.h"
@@ -151,8 +158,7 @@ bool SameWord(const char* a, const char* b) {
   return *a == *b;
 }
 
-bool ReadScript() {
-  helper::CommandWords words;
+bool ReadScript(const helper::CommandWords& words) {
   if (words.count < 2 || words.count > 5) return false;
   for (uint8_t i = 2; i < words.count; ++i) {
     if (SameWord(words.word[i], "EAT"))
@@ -241,13 +247,72 @@ void Hook(uint8_t number, void (*hook)(), uint16_t* old) {
   dos::Dos(r);
 }
 
+constexpr uint16_t EnvironmentAt = 0x2C;  // in the PSP: the environment's segment
+
+// The segment of the resident KEYFEED whose `hook` is the first handler of
+// interrupt `number`: the vector points at the offset of `hook` in a
+// segment other than this one, holding the same code; 0 when it does not.
+uint16_t ResidentHooking(uint8_t number, void (*hook)()) {
+  dos::Registers r;
+  r.ax = static_cast<uint16_t>(0x3500 | number);
+  dos::Dos(r);
+  const uint16_t offset = dos::Offset(reinterpret_cast<const void*>(hook));
+  if (r.bx != offset || r.es == dos::OwnSegment()) return 0;
+  for (uint16_t i = 0; i < 32; ++i)
+    if (dos::PeekByte(r.es, static_cast<uint16_t>(offset + i)) !=
+        dos::PeekByte(dos::OwnSegment(), static_cast<uint16_t>(offset + i)))
+      return 0;
+  return r.es;
+}
+
+// Interrupt `number` back to the vector that the resident copy at `resident`
+// kept in its `old` (at the same offset as this copy's).
+void Unhook(uint8_t number, uint16_t resident, const uint16_t* old) {
+  const uint16_t at = dos::Offset(old);
+  const uint16_t vector = static_cast<uint16_t>(number * 4);
+  asm volatile("cli");
+  dos::PokeWord(0, vector, dos::PeekWord(resident, at));
+  dos::PokeWord(0, static_cast<uint16_t>(vector + 2),
+                dos::PeekWord(resident, static_cast<uint16_t>(at + 2)));
+  asm volatile("sti");
+}
+
+void FreeBlock(uint16_t segment) {
+  dos::Registers r;
+  r.ax = 0x4900;
+  r.es = segment;
+  dos::Dos(r);
+}
+
+bool RemoveResident() {
+  const uint16_t resident = ResidentHooking(0x16, &KeyboardHook);
+  if (resident == 0 || ResidentHooking(0x2F, &MultiplexHook) != resident ||
+      ResidentHooking(0x33, &MouseHook) != resident)
+    return false;
+  Unhook(0x16, resident, OldKeyboard);
+  Unhook(0x2F, resident, OldMultiplex);
+  Unhook(0x33, resident, OldMouse);
+  const uint16_t environment = dos::PeekWord(resident, EnvironmentAt);
+  if (environment != 0) FreeBlock(environment);
+  FreeBlock(resident);
+  dos::PokeWord(dos::BiosDataSegment, pc::BiosKeyboardHead,
+                dos::PeekWord(dos::BiosDataSegment, pc::BiosKeyboardTail));
+  return true;
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void ComMain() {
-  if (!ReadScript()) {
+  const helper::CommandWords words;
+  if (words.count == 1 && SameWord(words.word[0], "REMOVE")) {
+    if (RemoveResident()) Exit(0);
+    helper::Say("KEYFEED: no resident KEYFEED to remove\r\n");
+    Exit(1);
+  }
+  if (!ReadScript(words)) {
     helper::Say(
         "usage: KEYFEED RECORDS KEYS [EAT] [BANNER] [MOUSE] (KEYS: a file of at most 200 "
-        "keystrokes, in hexadecimal, and clicks, Lcol,row or Rcol,row)\r\n");
+        "keystrokes, in hexadecimal, and clicks, Lcol,row or Rcol,row), or KEYFEED REMOVE\r\n");
     Exit(1);
   }
   helper::TakeRecord(state);
