@@ -65,6 +65,9 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   blink_ = put(Blink);
   underline_ = put(Underline);
   reverse_ = put(Reverse);
+  // A description that ends standout with SGR 27 (positive image, reverse
+  // off) has the terminal take it.
+  if (put(ExitStandout) == "\033[27m") exitReverse_ = put(ExitStandout);
   clear_ = put(Clear);
   clearToEnd_ = put(ClearToEndOfLine);
   up_ = put(Up1);
@@ -165,17 +168,20 @@ std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& t
 
 std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
   std::string full = Style(to);
-  // Attributes can only be switched on, and a colour set only to another
-  // of the terminal's colours; anything else starts from the defaults.
+  // Attributes can only be switched on (reverse off too, where the
+  // terminal can), and a colour set only to another of the terminal's
+  // colours; anything else starts from the defaults.
+  const bool reverseEnds = from.Reverse && !to.Reverse;
   const bool attributesKept = (!from.Bold || to.Bold) && (!from.Blink || to.Blink) &&
-                              (!from.Underline || to.Underline) && (!from.Reverse || to.Reverse);
+                              (!from.Underline || to.Underline) &&
+                              (!reverseEnds || !exitReverse_.empty());
   auto settable = [](const TerminalColour& was, const TerminalColour& now) {
     return was == now || now.Type != TerminalColour::Kind::Default;
   };
   if (!attributesKept || !settable(from.Foreground, to.Foreground) ||
       !settable(from.Background, to.Background))
     return full;
-  std::string added = WithJoinedSgr(Added(from, to));
+  std::string added = WithJoinedSgr((reverseEnds ? exitReverse_ : std::string()) + Added(from, to));
   return added.size() < full.size() ? added : full;
 }
 

@@ -75,6 +75,8 @@ class TerminfoCodes : public TerminalCodes {
   };
   mutable std::map<FillKey, std::string> filled_;
   std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_;
+  // Reverse video off alone (empty: only the reset to the defaults ends it).
+  std::string exitReverse_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
   // Changes worked out so far: a screen uses few styles, and each change
   // takes a dozen capability expansions to work out.

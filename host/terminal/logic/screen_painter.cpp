@@ -105,7 +105,22 @@ void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& o
   cursor_ = cell;
 }
 
-void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes,
+namespace {
+
+bool BothColoursSet(const CellStyle& style) {
+  return style.Foreground.Type != TerminalColour::Kind::Default &&
+         style.Background.Type != TerminalColour::Kind::Default;
+}
+
+// Whether reverse video shows `style` with its colours swapped.
+bool Swappable(const CellStyle& style) {
+  return BothColoursSet(style) && !style.Bold && !style.Blink && !style.Underline &&
+         !style.Invisible;
+}
+
+}  // namespace
+
+void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const TerminalCodes& codes,
                              std::string& out) {
   if (style_ == style) return;
   if (!style_) {
@@ -113,17 +128,51 @@ void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalC
     style_ = style;
     return;
   }
-  std::string change = codes.ChangeStyle(*style_, style);
+  const CellStyle now = *style_;
+  std::string change = codes.ChangeStyle(now, style);
+  size_t cost = change.size();
   CellStyle chosen = style;
+  // Another style that shows the same: taken where it needs fewer bytes,
+  // counting for one that switches reverse video on what it takes to
+  // switch it off again later.
+  auto consider = [&](const CellStyle& other) {
+    if (cost == 0) return;
+    std::string otherChange = other == now ? std::string() : codes.ChangeStyle(now, other);
+    size_t otherCost = otherChange.size();
+    if (other.Reverse && !now.Reverse) {
+      CellStyle unreversed = other;
+      unreversed.Reverse = false;
+      otherCost += codes.ChangeStyle(other, unreversed).size();
+    }
+    if (otherCost < cost) {
+      change = std::move(otherChange);
+      cost = otherCost;
+      chosen = other;
+    }
+  };
   // A blank shows its background only: the style the terminal has will do
   // with that background, unless it underlines or reverses.
-  if (blank && !style_->Underline && !style_->Reverse) {
-    CellStyle kept = *style_;
+  if (use != StyleUse::Glyph && !now.Underline && !now.Reverse) {
+    CellStyle kept = now;
     kept.Background = style.Background;
-    std::string keep = kept == *style_ ? std::string() : codes.ChangeStyle(*style_, kept);
-    if (keep.size() < change.size()) {
-      change = keep;
-      chosen = kept;
+    consider(kept);
+  }
+  // Clearing fills in the background as set, not as reverse shows it.
+  if (reverseSwapsColours_ && use != StyleUse::Clearing) {
+    if (Swappable(style) && !style.Reverse) {
+      CellStyle swapped;
+      swapped.Foreground = style.Background;
+      swapped.Background = style.Foreground;
+      swapped.Reverse = true;
+      consider(swapped);
+    }
+    // A blank reversed shows the foreground as its background.
+    if (use == StyleUse::Blank && style.Background.Type != TerminalColour::Kind::Default &&
+        Swappable(now)) {
+      CellStyle kept = now;
+      kept.Foreground = style.Background;
+      kept.Reverse = true;
+      consider(kept);
     }
   }
   out += change;
@@ -178,13 +227,13 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
     const std::string clear = codes.ClearToEndOfLine();
     if (!clear.empty() && clear.size() < glyph.size() + repeated.size()) {
       MoveTo({column, row}, codes, out);
-      SetStyle(style, true, codes, out);
+      SetStyle(style, StyleUse::Clearing, codes, out);
       out += clear;
       return ScreenColumns + 1;
     }
   }
   MoveTo({column, row}, codes, out, true);
-  SetStyle(style, blank, codes, out);
+  SetStyle(style, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
   out += glyph;
   out += repeated;
   // After the last column the terminal may wrap or stay: not known.

@@ -21,6 +21,7 @@ struct PainterSettings {
   bool WrapsToNextRow = false;
   bool ErasesRowEnds = false;
   bool ClearsInBackground = false;
+  bool ReverseSwapsColours = false;
   bool operator==(const PainterSettings&) const = default;
 };
 
@@ -58,12 +59,20 @@ class ScreenPainter {
   // is the whole terminal (elsewhere the cells around the screen stay in
   // the terminal's own colours).
   void SetClearsInBackground(bool clears) { clearsInBackground_ = clears; }
-  // All four at once.
+  // Reverse video shows a cell's two colours swapped, whatever they are
+  // (neither the terminal's own): a style of two colours, not bold,
+  // blinking or underlined, may be given the other way round, reversed,
+  // where that takes fewer bytes. (Not with bold: a terminal that shows
+  // bold as bright may brighten the colour that reverse makes the
+  // background.)
+  void SetReverseSwapsColours(bool swaps) { reverseSwapsColours_ = swaps; }
+  // All of them at once.
   void Use(const PainterSettings& settings) {
     SetBottomRightScrolls(settings.BottomRightScrolls);
     SetWrapsToNextRow(settings.WrapsToNextRow);
     SetErasesRowEnds(settings.ErasesRowEnds);
     SetClearsInBackground(settings.ClearsInBackground);
+    SetReverseSwapsColours(settings.ReverseSwapsColours);
   }
 
  private:
@@ -75,9 +84,14 @@ class ScreenPainter {
   // written there next, which a wrap pending from the row above brings
   // there by itself.
   void MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint = false);
-  // Gives the terminal `style`, or for a `blank` (a glyph that shows only
-  // its background) whatever style shows that background in fewer bytes.
-  void SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes, std::string& out);
+  // What a style is set for: a glyph, a blank (a glyph that shows only
+  // its background), or clearing to the end of the row (which fills in
+  // the background the terminal has, reversed or not).
+  enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
+  // Gives the terminal `style`, or whatever style shows the same for `use`
+  // in fewer bytes.
+  void SetStyle(const CellStyle& style, StyleUse use, const TerminalCodes& codes,
+                std::string& out);
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
@@ -109,6 +123,7 @@ class ScreenPainter {
   bool wrapsToNextRow_ = false;
   bool erasesRowEnds_ = false;
   bool clearsInBackground_ = false;
+  bool reverseSwapsColours_ = false;
   ScreenPlace place_;
   bool known_ = false;
   ScreenImage drawn_;
