@@ -139,6 +139,7 @@ void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const Termina
     if (cost == 0) return;
     std::string otherChange = other == now ? std::string() : codes.ChangeStyle(now, other);
     size_t otherCost = otherChange.size();
+    if (otherCost >= cost) return;
     if (other.Reverse && !now.Reverse) {
       CellStyle unreversed = other;
       unreversed.Reverse = false;
@@ -158,8 +159,14 @@ void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const Termina
     consider(kept);
   }
   // Clearing fills in the background as set, not as reverse shows it.
+  // (Each only where it may be shorter: it sets fewer colours, or as many
+  // while reverse is on already.)
   if (reverseSwapsColours_ && use != StyleUse::Clearing) {
-    if (Swappable(style) && !style.Reverse) {
+    const int direct = !(now.Foreground == style.Foreground) + !(now.Background == style.Background);
+    const int crossed =
+        !(now.Foreground == style.Background) + !(now.Background == style.Foreground);
+    if (Swappable(style) && !style.Reverse &&
+        (crossed < direct || (crossed == direct && now.Reverse))) {
       CellStyle swapped;
       swapped.Foreground = style.Background;
       swapped.Background = style.Foreground;
@@ -168,7 +175,7 @@ void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const Termina
     }
     // A blank reversed shows the foreground as its background.
     if (use == StyleUse::Blank && style.Background.Type != TerminalColour::Kind::Default &&
-        Swappable(now)) {
+        Swappable(now) && (now.Reverse || now.Foreground == style.Background)) {
       CellStyle kept = now;
       kept.Foreground = style.Background;
       kept.Reverse = true;
