@@ -40,7 +40,7 @@ run() {
     screen | grep -q "$ended" && break
     keys_taken Escape
   done
-  wait_for "end $1"
+  wait_for_line "$ended"
   screen | grep -qx "exit=0 end $1" || fail "heap failing after $1 requests: $(screen | grep "$ended")"
   [ "$(pane_state '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
     || fail "heap failing after $1 requests: the terminal's own screen or its cursor did not come back"
@@ -55,6 +55,7 @@ workers=()
 for w in $(seq 0 $((windows - 1))); do
   e2e_window "runs$w" "TOLKAR_DIR=$e2e_scratch/menus"
   (
+    e2e_driver
     e2e_target=$e2e_pane:runs$w
     for after in $(seq "$w" "$windows" "$requests"); do run "$after"; done
     exit $status

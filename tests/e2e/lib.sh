@@ -11,6 +11,10 @@ e2e_pane=e2e
 t() { tmux -S "$e2e_socket" "$@"; }
 e2e_cleanup() {
   t kill-server >/dev/null 2>&1
+  if [ -n "${e2e_driver_pid:-}" ]; then
+    exec {e2e_to_driver}>&- {e2e_from_driver}<&-
+    wait "$e2e_driver_pid" 2>/dev/null
+  fi
   rm -f "$e2e_socket"
   [ -n "${e2e_scratch:-}" ] && rm -rf "$e2e_scratch"
 }
@@ -26,17 +30,70 @@ e2e_shell() {
 }
 # Sets the prompt "$ " of the shell in the target pane and waits for it.
 e2e_shell_ready() {
-  keys 'PS1="$ "; clear; echo e2e-shell-ready' Enter
-  e2e_wait_for 'e2e-shell-ready'
+  e2e_t send-keys -t "${e2e_target:-$e2e_pane}" 'PS1="$ "; clear; echo e2e-shell-ready' Enter
+  wait_for_line '^e2e-shell-ready$'
+}
+# The panes (tmux targets) whose shell has no clear on its PATH (set with
+# a PATH=... word).
+declare -A e2e_no_clear=()
+e2e_note_path() {
+  local target=$1 word
+  shift
+  for word in "$@"; do
+    case $word in PATH=*) PATH=${word#PATH=} command -v clear >/dev/null || e2e_no_clear[$target]=1 ;; esac
+  done
 }
 
 # Starts a clean shell (e2e_shell, with the NAME=VALUE words given) in a
-# pane of the given size.
+# pane of the given size, and this shell's driver.
 e2e_start() {
   local columns=${1:-90} rows=${2:-30}
   shift 2 2>/dev/null || shift $#
   t new-session -d -s "$e2e_pane" -x "$columns" -y "$rows" "$(e2e_shell "$@")"
+  e2e_note_path "$e2e_pane" "$@"
+  e2e_driver
   e2e_shell_ready
+}
+
+# Starts the driver (driver.pl) of this shell: one tmux control-mode client
+# through which the functions below run their tmux commands and wait on the
+# pane's output. A subshell that runs beside the test's own shell (cmd &)
+# calls it first to have one of its own; other subshells share their
+# parent's, which waits for them.
+e2e_driver() {
+  local base=$e2e_scratch/driver.$BASHPID
+  mkfifo "$base.in" "$base.out"
+  perl "$e2e_lib_dir/driver.pl" "$e2e_socket" "$e2e_pane" "$base.text" <"$base.in" >"$base.out" &
+  e2e_driver_pid=$!
+  exec {e2e_to_driver}>"$base.in" {e2e_from_driver}<"$base.out"
+  e2e_driver_text=$base.text
+}
+e2e_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# e2e_request VERB FIELD...: the driver's answer is its status; the output
+# of a command is in $e2e_driver_text.
+e2e_request() {
+  local IFS=$'\x1f' answer
+  printf '%s\n' "$*" >&"$e2e_to_driver"
+  read -r answer <&"$e2e_from_driver" || { echo "the test's tmux driver has gone" >&2; exit 1; }
+  return "$answer"
+}
+# Prints the output of the driver's last command.
+e2e_request_output() {
+  local lines
+  mapfile -t lines <"$e2e_driver_text"
+  local last=${lines[-1]}
+  unset 'lines[-1]'
+  [ ${#lines[@]} -gt 0 ] && printf '%s\n' "${lines[@]}"
+  [ "$last" = . ] || printf '%s' "${last%.}"
+}
+# Runs a tmux command through the driver (or a client of its own before
+# the driver starts), as t does.
+e2e_t() {
+  if [ -z "${e2e_to_driver:-}" ]; then t "$@"; return; fi
+  local status=0
+  e2e_request run "$@" || status=$?
+  if [ $status -eq 0 ]; then e2e_request_output; else e2e_request_output >&2; fi
+  return $status
 }
 
 # Opens window NAME of the session, in its size, with the same clean shell
@@ -46,61 +103,63 @@ e2e_start() {
 e2e_window() {
   local name=$1
   shift
-  t new-window -d -t "$e2e_pane" -n "$name" "$(e2e_shell HISTFILE=/dev/null "$@")"
+  e2e_t new-window -d -t "$e2e_pane" -n "$name" "$(e2e_shell HISTFILE=/dev/null "$@")"
+  e2e_note_path "$e2e_pane:$name" "$@"
   e2e_target=$e2e_pane:$name e2e_shell_ready
 }
 
 # The pane's text; with -e, with its colours as escape sequences. Another
 # window of the session is reached with e2e_target=<session>:<window>.
-screen() { t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
-# Types keys into the pane, as tmux send-keys takes them.
-keys() { t send-keys -t "${e2e_target:-$e2e_pane}" "$@"; }
+screen() { e2e_t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
+# Types keys into the pane, as tmux send-keys takes them. A command line
+# for the shell that clears the screen first (clear; ...) and Enter: once
+# the screen is clear, so that no wait after it takes what it showed before
+# for the command's own output.
+keys() {
+  local target=${e2e_target:-$e2e_pane}
+  if [ $# -eq 2 ] && [ "$2" = Enter ] && [[ $1 =~ ^(.*;\ *)?clear(\ *;|$) ]] && [ -z "${e2e_no_clear[$target]:-}" ]; then
+    e2e_request cleared "${e2e_target:-$e2e_pane}" "$@"
+  else
+    e2e_t send-keys -t "${e2e_target:-$e2e_pane}" "$@"
+  fi
+}
 # What tmux knows of the pane, in its format: '#{cursor_flag}' is 1 while
 # the cursor shows.
-pane_state() { t display-message -p -t "${e2e_target:-$e2e_pane}" "$1"; }
+pane_state() { e2e_t display-message -p -t "${e2e_target:-$e2e_pane}" "$1"; }
 
 # Waits up to 10 s for the pane to show the text; fails the test otherwise.
 e2e_wait_for() {
-  for _ in $(seq 500); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.02
-  done
+  e2e_request wait 10000 "${e2e_target:-$e2e_pane}" has "$1" && return 0
   echo "the terminal never showed: $1"
   screen
   exit 1
 }
 wait_for() { e2e_wait_for "$@"; }
-
-# Waits until the pane has shown the same (its colours too) in N looks 20 ms
-# apart after the first (3 unless given); at most 2 s.
-e2e_settled() {
-  local now last= same=0
-  for _ in $(seq 100); do
-    sleep 0.02
-    now=$(screen -e)
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ $same -ge "${1:-3}" ] && return 0
-    else
-      same=0
-    fi
-    last=$now
-  done
+# Waits up to 10 s for a line of the pane to match the Perl regular
+# expression (not the command line typed, where a text may show first);
+# fails the test otherwise.
+wait_for_line() {
+  e2e_request wait 10000 "${e2e_target:-$e2e_pane}" line "$1" && return 0
+  echo "the terminal never showed a line like: $1"
+  screen
+  exit 1
 }
+# Waits up to MS milliseconds for the pane to show TEXT no more; false
+# when it still does: text_goes MS TEXT.
+text_goes() { e2e_request wait "$1" "${e2e_target:-$e2e_pane}" lacks "$2"; }
+
+# Waits until the pane has had no output for N times 20 ms (3 unless
+# given); at most 2 s.
+e2e_settled() { e2e_request settle $((${1:-3} * 20)) "${e2e_target:-$e2e_pane}"; }
 
 # Types keys, then waits until the pane shows something else than before
-# and the same again 20 ms later: the program has taken the keys. A key that
-# changes nothing is given 2 s, which is no fault.
-keys_taken() {
-  local before
-  before=$(screen -e)
-  keys "$@"
-  for _ in $(seq 100); do
-    sleep 0.02
-    [ "$(screen -e)" != "$before" ] && break
-  done
-  e2e_settled 1
-}
+# and has had no output for 20 ms: the program has taken the keys. A key
+# that changes nothing is given 2 s, which is no fault.
+keys_taken() { e2e_request taken "${e2e_target:-$e2e_pane}" "$@"; }
+
+# Sends signal NAME (WINCH, TERM, ...) to process PID and waits up to 5 s
+# for the pane's next output, the program's answer; false when none comes.
+signal_answered() { e2e_request signal 5000 "${e2e_target:-$e2e_pane}" "$1" "$2"; }
 
 # Row N of the pane (1-based), trailing blanks removed.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
@@ -122,13 +181,7 @@ expect_rows() {
 }
 
 # Waits up to 5 s for row N to read exactly TEXT; false when it never does.
-row_becomes() {
-  for _ in $(seq 250); do
-    [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.02
-  done
-  return 1
-}
+row_becomes() { e2e_request wait 5000 "${e2e_target:-$e2e_pane}" row "$1" "$2"; }
 
 # The program's process id, once a command line typed into the pane ran it
 # through e2e_recorded (which prints the words that start it and keeps its
@@ -144,7 +197,7 @@ program_pid() {
 }
 
 # Resizes the pane's window.
-resize() { t resize-window -t "$e2e_pane" -x "$1" -y "$2"; }
+resize() { e2e_t resize-window -t "$e2e_pane" -x "$1" -y "$2"; }
 
 # Fails the test (status 1 kept in $status) with a message.
 status=0

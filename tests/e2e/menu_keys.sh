@@ -40,6 +40,7 @@ e2e_start 80 25
 # own, beside the rest.
 e2e_window banner
 (
+  e2e_driver
   e2e_target=$e2e_pane:banner
   keys "clear; '$program/tolkar' /go; echo exit=\$?" Enter
   wait_for 'Tolkar 1.0'

@@ -16,7 +16,7 @@ e2e_worked_example "$tolkar"
 e2e_menu "$program/UTIL.TXT" 'Utilities' 'Disk check' 'Backup' '' 'echo check' '' 'echo backup'
 
 # The pane's mouse modes as tmux keeps them: any, standard, SGR ("111": on).
-mouse_modes() { t display -p -t "${e2e_target:-$e2e_pane}" '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}'; }
+mouse_modes() { pane_state '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}'; }
 modes_become() {
   for _ in $(seq 250); do
     [ "$(mouse_modes)" = "$1" ] && return 0
@@ -26,7 +26,8 @@ modes_become() {
 }
 # A press and release of BUTTON (0 left, 2 right) on the cell at COLUMN,
 # LINE of the terminal; the wheel: 64 away from the user, 65 toward.
-click() { keys_taken -l $'\e[<'"${3:-0};$1;$2M"$'\e[<'"${3:-0};$1;$2m"; }
+click_reports() { printf '\e[<%s;%s;%sM\e[<%s;%s;%sm' "${3:-0}" "$1" "$2" "${3:-0}" "$1" "$2"; }
+click() { keys_taken -l "$(click_reports "$@")"; }
 wheel() { keys_taken -l $'\e[<'"$1;40;12M"; }
 # The cell of a text's second character (on the bar, not its blank).
 at() { local place; read -r -a place <<<"$(find_text "$1")"; echo "$((place[0] + 1)) ${place[1]}"; }
@@ -114,8 +115,10 @@ for setting in "TOLKAR_MOUSE=off" "TERM=vt100"; do
   wait_for 'Main Menu'
   e2e_settled
   [ "$(mouse_modes)" = 000 ] || fail "$setting: the mouse reports are on: $(mouse_modes)"
+  # A click's reports, which the program did not ask for, before the Esc
+  # that ends it (nothing to wait for between: they change nothing).
   # shellcheck disable=SC2046
-  click $(at Utilities)
+  keys -l "$(click_reports $(at Utilities))"
   keys Escape
   wait_for 'exit=0'
   [ "$(mouse_modes)" = 000 ] || fail "$setting: the mouse reports are on after the end: $(mouse_modes)"

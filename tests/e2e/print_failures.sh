@@ -32,16 +32,25 @@ screen | grep -qF 'To start Tolkar, type:' || fail "no help screen after the fai
 screen | grep -qF 'Printing stopped' && fail "the printer error box is still on the terminal"
 
 # A command that fails while the program waits for it (a full pipe): the
-# printer-wait window stays until Esc, and the end names the command.
-keys "clear; TOLKAR_PRINT_COMMAND='sleep 1; exit 1' '$tolkar'; echo exit=\$?" Enter
+# printer-wait window stays until Esc, and the end names the command. The
+# command waits for a line from the test, says that it ends, and fails
+# (both on pipes that the test holds open).
+mkfifo "$e2e_scratch/gate" "$e2e_scratch/ending"
+exec {gate}<>"$e2e_scratch/gate" {ending}<>"$e2e_scratch/ending"
+failing="read -r _ < $e2e_scratch/gate; echo > $e2e_scratch/ending; exit 1"
+keys "clear; TOLKAR_PRINT_COMMAND='$failing' '$tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
 keys y
 wait_for '(Waiting for printer)'
-sleep 2
+echo go >&"$gate"
+read -r -t 10 -u "$ending" _ || fail "the print command never ended"
+# The program's wait looks at the printer again and again: a second is
+# many looks.
+sleep 1
 screen | grep -qF '(Waiting for printer)' || fail "the wait window went while the command had failed"
 keys Escape
 wait_for 'exit=0'
-screen | grep -qF "tolkar: the print command 'sleep 1; exit 1' failed before the end of the printout" \
+screen -J | grep -qF "tolkar: the print command '$failing' failed before the end of the printout" \
   || fail "the failed command was not told: $(screen)"
 
 # A failure status after the whole job: one line on the terminal at the end.

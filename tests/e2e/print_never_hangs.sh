@@ -15,14 +15,17 @@ e2e_long_manual "$program_dir/MANUAL.DOC"
 
 e2e_start 90 30 "TOLKAR_DIR=$program_dir"
 
-# 150 SIGWINCH 30 ms apart in the wait window, then Esc.
+# 150 SIGWINCH in the wait window, each once the program has answered the
+# one before (it paints the screen again), then Esc.
 sleeper=$e2e_scratch/sleeper
 keys "TOLKAR_PRINT_COMMAND='echo \$\$ > $sleeper; exec sleep 100' $(e2e_recorded) '$tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
 pid=$(program_pid)
 keys y
 wait_for '(Waiting for printer)'
-for _ in $(seq 150); do kill -WINCH "$pid" 2>/dev/null; sleep 0.03; done
+for i in $(seq 150); do
+  signal_answered "$pid" WINCH || { fail "no repaint after SIGWINCH $i"; break; }
+done
 screen | grep -qF '(Waiting for printer)' || fail "the wait window went after the signals"
 keys Escape
 wait_for 'exit=0'
@@ -34,7 +37,10 @@ bin=$e2e_scratch/bin
 mkdir -p "$bin"
 ln -s "$(command -v bash)" "$bin/bash"
 printf '#!/bin/sh\n%s > /dev/null\n' "$(command -v cat)" >"$bin/lp"
-printf '#!/bin/sh\necho started >> %s/lpstat-starts\nexec %s 100\n' "$e2e_scratch" "$(command -v sleep)" >"$bin/lpstat"
+# Each lpstat says that it started on a pipe that the test holds open.
+mkfifo "$e2e_scratch/lpstat-starts"
+exec {lpstat_starts}<>"$e2e_scratch/lpstat-starts"
+printf '#!/bin/sh\necho started > %s/lpstat-starts\nexec %s 100\n' "$e2e_scratch" "$(command -v sleep)" >"$bin/lpstat"
 chmod +x "$bin/lp" "$bin/lpstat"
 keys "clear; PATH=$bin '$tolkar'; echo exit=\$?" Enter
 wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
@@ -42,8 +48,7 @@ keys y
 wait_for '(Waiting for printer)'
 # The second question is under way (the first timed out after 3 s): a
 # program that waited on it would not see a key for 3 s more.
-for _ in $(seq 300); do [ "$(cat "$e2e_scratch/lpstat-starts" 2>/dev/null | wc -l)" -ge 2 ] && break; sleep 0.05; done
-[ "$(cat "$e2e_scratch/lpstat-starts" 2>/dev/null | wc -l)" -ge 2 ] || fail "lpstat was not asked again"
+read -r -t 15 -u "$lpstat_starts" _ && read -r -t 15 -u "$lpstat_starts" _ || fail "lpstat was not asked again"
 start=$(date +%s%N)
 keys Escape
 wait_for 'exit=0'

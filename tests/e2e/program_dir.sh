@@ -69,7 +69,7 @@ mkdir -p "$long"
 cp "$e2e_scratch/my menus/TOLKAR.TXT" "$long/TOLKAR.TXT"
 for dir in "$e2e_scratch/a\\b" "$long"; do
   keys "clear; TOLKAR_DIR='$dir' bin/tolkar /go 2>'$e2e_scratch/err'; echo exit=\$?" Enter
-  wait_for 'exit='
+  wait_for_line '^exit=[0-9]+$'
   screen | grep -qxF 'exit=1' || fail "TOLKAR_DIR=$dir: $(screen | grep -F 'exit=')"
   screen | grep -qF 'The Wrong Menu' && fail "TOLKAR_DIR=$dir: another directory's menu showed"
   [ "$(wc -l <"$e2e_scratch/err")" -eq 1 ] && grep -qF "$dir" "$e2e_scratch/err" ||
