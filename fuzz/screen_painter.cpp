@@ -11,7 +11,8 @@
 // the newline glitch (bit 5; the last cell then scrolls), back colour
 // erase (bit 7); byte 1's low
 // bit gives the terminal codes that change a style in part and repeat a
-// glyph; bytes 1 to 3 seed the colour registers' shades. Then frames: a
+// glyph, its bit 1 reverse video (rev), which shows a cell's two colours
+// swapped; bytes 1 to 3 seed the colour registers' shades. Then frames: a
 // flags byte (bit 0 Forget first, bit 1 cursor hidden, bit 2 new rules from
 // the next byte's low bits, bit 3 a resize to a terminal size from its high
 // bits: bit 7 a screen of 24 rows, bits 4 and 5 0, 1, 7 or 40 columns more
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/check.h"
@@ -279,8 +281,25 @@ bool Same(const Terminal::Cell& a, const Terminal::Cell& b) {
   return a.Glyph == b.Glyph && a.Style == b.Style;
 }
 
+// How a cell looks: reversed, two colours (neither the terminal's own)
+// show swapped, where the terminal's reverse video does so and neither bold
+// (which may brighten the colour that reverse makes the background),
+// blinking nor underlining comes in.
+Terminal::Cell Seen(Terminal::Cell cell, bool reverseSwaps) {
+  CellStyle& style = cell.Style;
+  const bool bothSet = style.Foreground.Type != TerminalColour::Kind::Default &&
+                       style.Background.Type != TerminalColour::Kind::Default;
+  if (reverseSwaps && style.Reverse && bothSet && !style.Bold && !style.Blink &&
+      !style.Underline && !style.Invisible) {
+    std::swap(style.Foreground, style.Background);
+    style.Reverse = false;
+  }
+  return cell;
+}
+
 // A blank (not underlined, not reversed) shows its background alone.
-bool Shows(const Terminal::Cell& got, const Terminal::Cell& want) {
+bool Shows(const Terminal::Cell& shown, const Terminal::Cell& want, bool reverseSwaps) {
+  const Terminal::Cell got = Seen(shown, reverseSwaps);
   if (want.Glyph == U' ' && !want.Style.Underline && !want.Style.Reverse)
     return got.Glyph == U' ' && !got.Style.Underline && !got.Style.Reverse &&
            got.Style.Background == want.Style.Background;
@@ -347,6 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   description.SetFlag(term::Capability::AutoMargins, data[0] & 0x40);
   description.SetFlag(term::Capability::EatsNewline, !(data[0] & 0x20));
   description.SetFlag(term::Capability::BackColourErase, data[0] & 0x80);
+  description.SetString(term::Capability::Reverse, data[1] & 2 ? "r" : "");
   const term::PainterSettings settings = term::PainterSettingsFor(description);
   const bool bottomRightScrolls = settings.BottomRightScrolls;
   const TestCodes codes(data[0] & 0x10, data[1] & 1);
@@ -397,7 +417,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           FUZZ_CHECK(Same(terminal.At(column, line), Terminal::Cell{}));
         else if (!(lastCellLeft && cell->Row == screen.Rows && cell->Column == ScreenColumns))
           FUZZ_CHECK(Shows(terminal.At(column, line),
-                           Expected(screen.At(cell->Column, cell->Row), rules)));
+                           Expected(screen.At(cell->Column, cell->Row), rules),
+                           settings.ReverseSwapsColours));
       }
     const bool onScreen = screen.OnScreen(screen.CursorColumn, screen.CursorRow);
     if ((hidden || !onScreen) && !codes.HideCursor().empty()) {

@@ -84,6 +84,19 @@ TEST(TerminalDescription, PainterSettingsOfTheDescription) {
   description.SetFlag(Capability::BackColourErase, false);
   EXPECT_EQ(term::PainterSettingsFor(description), (Settings{false, true, false, false}));
   EXPECT_EQ(term::PainterSettingsFor(FullScreen()), (Settings{false, false, false, false}));
+  // Reverse video swaps the colours unless ncv says that it does not mix
+  // with them (its bit 4).
+  description = FullScreen();
+  description.SetNumber(Capability::NoColourVideo, -1);
+  description.SetString(Capability::Reverse, "\033[7m");
+  EXPECT_TRUE(term::PainterSettingsFor(description).ReverseSwapsColours);
+  description.SetNumber(Capability::NoColourVideo, 18);  // underline and dim: linux
+  EXPECT_TRUE(term::PainterSettingsFor(description).ReverseSwapsColours);
+  description.SetNumber(Capability::NoColourVideo, 21);  // standout, reverse and dim: cons25
+  EXPECT_FALSE(term::PainterSettingsFor(description).ReverseSwapsColours);
+  description.SetNumber(Capability::NoColourVideo, -1);
+  description.SetString(Capability::Reverse, "");
+  EXPECT_FALSE(term::PainterSettingsFor(description).ReverseSwapsColours);
 }
 
 }  // namespace

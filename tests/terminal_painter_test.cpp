@@ -179,6 +179,73 @@ TEST(TerminalPainter, FewerBytesWhereTheTerminalAllowsThem) {
   }
 }
 
+// Codes that change a style in part, as ECMA-48 terminals do: attributes
+// on (reverse off too: "r"), colours to others; reverse on is "R".
+class PartChangeCodes : public FakeTerminalCodes {
+ public:
+  std::string ChangeStyle(const term::CellStyle& from, const term::CellStyle& to) const override {
+    const bool dropped = (from.Bold && !to.Bold) || (from.Blink && !to.Blink) ||
+                         (from.Underline && !to.Underline);
+    auto settable = [](const term::TerminalColour& was, const term::TerminalColour& now) {
+      return was == now || now.Type != term::TerminalColour::Kind::Default;
+    };
+    if (dropped || !settable(from.Foreground, to.Foreground) ||
+        !settable(from.Background, to.Background))
+      return Style(to);
+    std::string out = from.Reverse && !to.Reverse ? "r" : "";
+    if (to.Reverse && !from.Reverse) out += "R";
+    if (to.Bold && !from.Bold) out += "<bold>";
+    if (!(to.Foreground == from.Foreground)) out += "<fg" + std::to_string(to.Foreground.Index) + ">";
+    if (!(to.Background == from.Background)) out += "<bg" + std::to_string(to.Background.Index) + ">";
+    return out;
+  }
+};
+
+// Where reverse video shows the two colours swapped, a style may be given
+// the other way round, reversed, in fewer bytes; never where it would show
+// otherwise.
+TEST(TerminalPainter, ColoursSwappedByReverseVideo) {
+  struct Case {
+    const char* Name;
+    bool Swaps, Eight, ErasesRowEnds;
+    ScreenImage Screen;
+    std::string Expected;
+  };
+  const ScreenImage blank;
+  // Brown on blue, then blue on brown (16 colours: 3 on 4, 4 on 3).
+  const ScreenImage pair = WithText(WithText(blank, 5, 2, "x", 0x16), 6, 2, "y", 0x61);
+  const std::vector<Case> cases = {
+      {"the colours swapped: reverse on", true, false, false, pair, "@5,2<fg3><bg4>xRy"},
+      {"and off again", true, false, false, WithText(pair, 7, 2, "z", 0x16),
+       "@5,2<fg3><bg4>xRyrz"},
+      {"a blank in the foreground's colour: reversed", true, false, false,
+       WithText(WithText(blank, 5, 2, "x", 0x16), 6, 2, " ", 0x60), "@5,2<fg3><bg4>xR "},
+      {"not where reverse video does not swap them", false, false, false, pair,
+       "@5,2<fg3><bg4>x<fg4><bg3>y"},
+      {"not with bold (bright yellow with 8 colours)", true, true, false,
+       WithText(WithText(blank, 5, 2, "x", 0x61), 6, 2, "y", 0x1E),
+       "@5,2<fg4><bg3>x<bold><fg3><bg4>y"},
+      {"clearing to the end of the row fills the background as set", true, false, true,
+       WithText(WithText(blank, 5, 2, "x", 0x16), 6, 2, std::string(75, ' '), 0x60),
+       "@5,2<fg3><bg4>x<bg3><el>"},
+  };
+  for (const Case& c : cases) {
+    term::ScreenPainter painter;
+    PartChangeCodes codes;
+    term::StyleRules rules = SixteenColours();
+    if (c.Eight) {
+      rules.Depth = term::ColourDepth::Eight;
+      rules.Palette = term::StandardPalette(term::ColourDepth::Eight);
+    }
+    painter.SetReverseSwapsColours(c.Swaps);
+    painter.SetErasesRowEnds(c.ErasesRowEnds);
+    // The screen cleared and drawn once in the terminal's colours.
+    painter.Paint(ScreenImage{}, true, rules, codes);
+    std::string out = painter.Paint(c.Screen, true, rules, codes);
+    EXPECT_EQ(out, c.Expected) << c.Name;
+  }
+}
+
 TEST(TerminalPainter, TheFirstPaintClearsInTheCommonBackground) {
   struct Case {
     const char* Name;

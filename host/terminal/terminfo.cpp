@@ -59,6 +59,8 @@ int Number(const char* name) { return tigetnum(name); }
 
 std::string Put(const std::string& capability) {
   if (capability.empty()) return {};
+  // tputs changes nothing but the padding ($<...>).
+  if (capability.find("$<") == std::string::npos) return capability;
   std::string out;
   tputsTarget = &out;
   tputs(capability.c_str(), 1, CollectByte);

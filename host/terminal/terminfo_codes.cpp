@@ -1,6 +1,6 @@
 #include "host/terminal/terminfo_codes.h"
 
-#include <optional>
+#include <string_view>
 
 #include "host/terminal/terminfo.h"
 
@@ -10,40 +10,34 @@ namespace {
 using terminfo::Fill;
 using terminfo::Put;
 
-// A move by `count`: the parameterised capability, or the single step that
-// many times.
-std::string Moved(const std::string& parameterised, const std::string& step, int count) {
-  if (count <= 0) return {};
-  if (!parameterised.empty()) return Fill(parameterised, count);
-  std::string out;
-  for (int i = 0; i < count; ++i) out += step;
-  return out;
-}
-
-// The parameters of `text` when it is two or more SGR sequences (ESC [
-// numbers m) and nothing else, joined into one list.
-std::optional<std::string> JoinedSgrParameters(const std::string& text) {
-  std::string params;
+// Whether `text` is two or more SGR sequences (ESC [ numbers m) and
+// nothing else; `params` then holds their parameters joined into one list.
+bool JoinedSgrParameters(std::string_view text, std::string& params) {
+  params.clear();
   int sequences = 0;
   for (size_t at = 0; at < text.size(); ++sequences) {
-    if (text.compare(at, 2, "\033[") != 0) return std::nullopt;
+    if (text.compare(at, 2, "\033[") != 0) return false;
     size_t end = text.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || text[end] != 'm') return std::nullopt;
-    std::string own = text.substr(at + 2, end - at - 2);
-    params += (params.empty() ? "" : ";") + (own.empty() ? std::string("0") : own);
+    if (end == std::string_view::npos || text[end] != 'm') return false;
+    if (!params.empty()) params += ';';
+    if (end == at + 2)
+      params += '0';
+    else
+      params.append(text.substr(at + 2, end - at - 2));
     at = end + 1;
   }
-  if (sequences < 2) return std::nullopt;
-  return params;
+  return sequences >= 2;
 }
 
 // The SGR sequences that end `sequences` as one: the same settings in
 // fewer bytes. What comes before them (a character set choice) stays.
 std::string WithJoinedSgr(const std::string& sequences) {
-  for (size_t start = sequences.find("\033["); start != std::string::npos;
-       start = sequences.find("\033[", start + 1)) {
-    if (auto params = JoinedSgrParameters(sequences.substr(start)))
-      return sequences.substr(0, start) + "\033[" + *params + "m";
+  const std::string_view text(sequences);
+  std::string params;
+  for (size_t start = text.find("\033["); start != std::string_view::npos;
+       start = text.find("\033[", start + 1)) {
+    if (JoinedSgrParameters(text.substr(start), params))
+      return sequences.substr(0, start) + "\033[" + params + "m";
   }
   return sequences;
 }
@@ -55,11 +49,15 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   using enum Capability;
   auto text = [&](Capability code) { return description.String(code); };
   auto put = [&](Capability code) { return Put(description.String(code)); };
-  cursorAddress_ = text(CursorAddress);
-  setForeground_ = text(SetForeground);
-  setBackground_ = text(SetBackground);
-  parmUp_ = text(ParmUp);
-  parmRight_ = text(ParmRight);
+  auto parameterised = [this](Parameterised which) -> std::string& {
+    return parameterised_[static_cast<int>(which)];
+  };
+  parameterised(Parameterised::CursorAddress) = text(CursorAddress);
+  parameterised(Parameterised::SetForeground) = text(SetForeground);
+  parameterised(Parameterised::SetBackground) = text(SetBackground);
+  parameterised(Parameterised::ParmUp) = text(ParmUp);
+  parameterised(Parameterised::ParmRight) = text(ParmRight);
+  parameterised(Parameterised::Repeat) = text(Repeat);
   // Colours back to the terminal's own as well, where sgr0 may not do it.
   resetAttributes_ = put(ExitAttributes);
   defaults_ = resetAttributes_ + put(OriginalPair);
@@ -67,7 +65,9 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   blink_ = put(Blink);
   underline_ = put(Underline);
   reverse_ = put(Reverse);
-  repeat_ = text(Repeat);
+  // A description that ends standout with SGR 27 (positive image, reverse
+  // off) has the terminal take it.
+  if (put(ExitStandout) == "\033[27m") exitReverse_ = put(ExitStandout);
   clear_ = put(Clear);
   clearToEnd_ = put(ClearToEndOfLine);
   up_ = put(Up1);
@@ -86,18 +86,34 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   leaveAlternateScreen_ = put(ExitAlternateScreen);
 }
 
+const std::string& TerminfoCodes::Filled(Parameterised capability, int first, int second) const {
+  const FillKey key{capability, first, second};
+  auto known = filled_.find(key);
+  if (known != filled_.end()) return known->second;
+  return filled_[key] = Fill(parameterised_[static_cast<int>(capability)], first, second);
+}
+
+std::string TerminfoCodes::Moved(Parameterised capability, const std::string& step,
+                                 int count) const {
+  if (count <= 0) return {};
+  if (!parameterised_[static_cast<int>(capability)].empty()) return Filled(capability, count);
+  std::string out;
+  for (int i = 0; i < count; ++i) out += step;
+  return out;
+}
+
 std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {
-  const std::string& set = foreground ? setForeground_ : setBackground_;
+  const Parameterised set = foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
   switch (colour.Type) {
     case TerminalColour::Kind::Default: return {};
-    case TerminalColour::Kind::Indexed: return Fill(set, colour.Index);
+    case TerminalColour::Kind::Indexed: return Filled(set, colour.Index);
     case TerminalColour::Kind::Rgb: break;
   }
   if (directColour_) {
     // Direct-colour descriptions take the colour as one number, and read
     // the numbers 0 to 7 as the terminal's own colours.
     int packed = colour.Red << 16 | colour.Green << 8 | colour.Blue;
-    return Fill(set, packed < 8 ? 8 : packed);
+    return Filled(set, packed < 8 ? 8 : packed);
   }
   // COLORTERM promises the ISO 8613-6 colour sequences that no terminfo
   // capability describes.
@@ -106,6 +122,13 @@ std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground)
 }
 
 std::string TerminfoCodes::Style(const CellStyle& style) const {
+  const StyleKey key = KeyOf(style);
+  auto known = styles_.find(key);
+  if (known != styles_.end()) return known->second;
+  return styles_[key] = WorkOutStyle(style);
+}
+
+std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
   // The colours back to the terminal's own as well, where sgr0 may not do
   // it, unless both are set anyway.
   const bool bothColoursSet = style.Foreground.Type != TerminalColour::Kind::Default &&
@@ -145,42 +168,49 @@ std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& t
 
 std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
   std::string full = Style(to);
-  // Attributes can only be switched on, and a colour set only to another
-  // of the terminal's colours; anything else starts from the defaults.
+  // Attributes can only be switched on (reverse off too, where the
+  // terminal can), and a colour set only to another of the terminal's
+  // colours; anything else starts from the defaults.
+  const bool reverseEnds = from.Reverse && !to.Reverse;
   const bool attributesKept = (!from.Bold || to.Bold) && (!from.Blink || to.Blink) &&
-                              (!from.Underline || to.Underline) && (!from.Reverse || to.Reverse);
+                              (!from.Underline || to.Underline) &&
+                              (!reverseEnds || !exitReverse_.empty());
   auto settable = [](const TerminalColour& was, const TerminalColour& now) {
     return was == now || now.Type != TerminalColour::Kind::Default;
   };
   if (!attributesKept || !settable(from.Foreground, to.Foreground) ||
       !settable(from.Background, to.Background))
     return full;
-  std::string added = WithJoinedSgr(Added(from, to));
+  std::string added = WithJoinedSgr((reverseEnds ? exitReverse_ : std::string()) + Added(from, to));
   return added.size() < full.size() ? added : full;
 }
 
 std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
-  std::string plain;
-  for (int i = 0; i < count; ++i) plain += glyph;
   // rep repeats a one-byte character (terminals that take it, tmux among
   // them, repeat nothing after a glyph of several bytes); where it writes
   // the character and then the repeat, the repeat follows the glyph just
   // written.
-  if (count < 2 || repeat_.empty() || glyph.size() != 1) return plain;
-  std::string filled = Fill(repeat_, static_cast<unsigned char>(glyph[0]), count + 1);
-  if (filled.empty() || filled[0] != glyph[0] || filled.find(glyph[0], 1) != std::string::npos)
-    return plain;
-  std::string repeated = filled.substr(1);
-  return repeated.size() < plain.size() ? repeated : plain;
+  std::string repeated;
+  if (count >= 2 && glyph.size() == 1 && !parameterised_[static_cast<int>(Parameterised::Repeat)].empty()) {
+    const std::string& filled =
+        Filled(Parameterised::Repeat, static_cast<unsigned char>(glyph[0]), count + 1);
+    if (!filled.empty() && filled[0] == glyph[0] && filled.find(glyph[0], 1) == std::string::npos &&
+        filled.size() - 1 < static_cast<size_t>(count))
+      repeated.assign(filled, 1);
+  }
+  if (!repeated.empty()) return repeated;
+  return TerminalCodes::Repeat(glyph, count);
 }
 
 std::string TerminfoCodes::MoveTo(int column, int row) const {
-  return Fill(cursorAddress_, row - 1, column - 1);
+  return Filled(Parameterised::CursorAddress, row - 1, column - 1);
 }
 
-std::string TerminfoCodes::Up(int lines) const { return Moved(parmUp_, up_, lines); }
+std::string TerminfoCodes::Up(int lines) const { return Moved(Parameterised::ParmUp, up_, lines); }
 
-std::string TerminfoCodes::Right(int columns) const { return Moved(parmRight_, right_, columns); }
+std::string TerminfoCodes::Right(int columns) const {
+  return Moved(Parameterised::ParmRight, right_, columns);
+}
 
 namespace {
 // xterm's mouse modes: 1000 reports presses and releases (and the wheel),

@@ -1,6 +1,7 @@
 // The terminal's control sequences, from its terminfo description.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,6 +42,22 @@ class TerminfoCodes : public TerminalCodes {
   std::string Bell() const { return bell_; }
 
  private:
+  // The capabilities that take parameters.
+  enum class Parameterised : uint8_t {
+    CursorAddress,
+    SetForeground,
+    SetBackground,
+    ParmUp,
+    ParmRight,
+    Repeat,
+    Count
+  };
+  // A parameterised capability filled in and padded, each expansion worked
+  // out once: tiparm takes thousands of instructions, and a screen asks
+  // for the same few moves, colours and repeats again and again.
+  const std::string& Filled(Parameterised capability, int first, int second = 0) const;
+  // A move by `count`: the parameterised capability, or `step` that many times.
+  std::string Moved(Parameterised capability, const std::string& step, int count) const;
   std::string Colour(const TerminalColour& colour, bool foreground) const;
   // ChangeStyle worked out afresh.
   std::string WorkOutChange(const CellStyle& from, const CellStyle& to) const;
@@ -50,14 +67,26 @@ class TerminfoCodes : public TerminalCodes {
 
   bool directColour_;
   bool mouseReports_ = false;
-  std::string cursorAddress_, setForeground_, setBackground_, parmUp_, parmRight_;
-  std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_, repeat_;
+  std::array<std::string, static_cast<int>(Parameterised::Count)> parameterised_;
+  struct FillKey {
+    Parameterised Capability;
+    int First, Second;
+    auto operator<=>(const FillKey&) const = default;
+  };
+  mutable std::map<FillKey, std::string> filled_;
+  std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_;
+  // Reverse video off alone (empty: only the reset to the defaults ends it).
+  std::string exitReverse_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
   // Changes worked out so far: a screen uses few styles, and each change
   // takes a dozen capability expansions to work out.
   using StyleKey = std::pair<uint64_t, uint64_t>;
   static StyleKey KeyOf(const CellStyle& style);
   mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
+  // Styles set from the defaults, by style.
+  mutable std::map<StyleKey, std::string> styles_;
+  // Style worked out afresh.
+  std::string WorkOutStyle(const CellStyle& style) const;
   std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_,
       leaveAlternateScreen_;
 };

@@ -21,10 +21,11 @@ keys y
 wait_for '(Waiting for printer)'
 status=0
 screen | grep -qF 'Press <Esc> to cancel.' || { echo "no Esc line in the wait window"; status=1; }
-coloured=$(screen -e | grep -F 'Waiting for printer')
-# Yellow on magenta: the VGA's shades, nearest of the 256 colours.
-case "$coloured" in *"[38;5;227m"*"[48;5;127m"*) ;;
-  *) echo "wait window not yellow on magenta: $coloured" | cat -v; status=1 ;; esac
+# Yellow on magenta as the window shows: the VGA's shades, nearest of the
+# 256 colours.
+read -r -a place <<<"$(find_text '(Waiting for printer)')"
+coloured=$(cell_colours "${place[0]:-0}" "${place[1]:-0}")
+[ "$coloured" = "c227 c127" ] || { echo "wait window not yellow on magenta: $coloured"; status=1; }
 sleep 1
 screen | grep -qF '(Waiting for printer)' || { echo "the wait window went away by itself"; status=1; }
 keys Escape

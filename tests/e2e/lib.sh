@@ -262,11 +262,18 @@ e2e_cells_perl='
   }'
 
 # The colours of the cell at column C, row R (1-based) as "foreground
-# background", read from what the pane shows with its escape sequences.
+# background" as they show (swapped where the cell is reversed), read from
+# what the pane shows with its escape sequences.
 cell_colours() {
   screen -e | perl -CS -e "$e2e_cells_perl"'
     my ($column, $row) = @ARGV;
-    cells(sub { my ($r, $c, $char, $fg, $bg) = @_; if ($r == $row && $c == $column) { print "$fg $bg\n"; exit } });
+    cells(sub {
+      my ($r, $c, $char, $fg, $bg, $reversed) = @_;
+      return unless $r == $row && $c == $column;
+      ($fg, $bg) = ($bg, $fg) if $reversed;
+      print "$fg $bg\n";
+      exit;
+    });
     print "none\n";' "$1" "$2"
 }
 

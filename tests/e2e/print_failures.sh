@@ -54,9 +54,10 @@ wait_for "Do you want to print Tolkar's Mini-Manual? (9 pages)"
 keys y
 wait_for 'Printing stopped: the printer reported an error'
 screen | grep -qF 'Press a key to continue' || fail "no key line in the printer error box"
-coloured=$(screen -e | grep -F 'Printing stopped')
-case "$coloured" in *"[48;5;124m"* | *"[41m"*) ;;  # white on red
-  *) fail "the printer error box is not on red: $(echo "$coloured" | cat -v)" ;; esac
+read -r -a place <<<"$(find_text 'Printing stopped')"
+coloured=$(cell_colours "${place[0]:-0}" "${place[1]:-0}")
+case "$coloured" in *" c124" | *" c1") ;;  # white on red, as the box shows
+  *) fail "the printer error box is not on red: $coloured" ;; esac
 screen | grep -qF 'exit=' && fail "the box did not wait for a key"
 keys x
 wait_for 'exit=0'

@@ -1,7 +1,6 @@
 #include "host/terminal/logic/screen_painter.h"
 
 #include <algorithm>
-#include <map>
 
 #include "host/terminal/logic/cp437.h"
 
@@ -9,33 +8,63 @@ namespace term {
 
 namespace {
 
-// How a cell shows: its style, and its glyph (what shows nothing is a
-// blank in the terminal's own colours).
-CellStyle ShownStyle(uint16_t cell, const StyleRules& rules, char32_t& glyph) {
-  CellStyle style = rules.StyleOf(static_cast<uint8_t>(cell >> 8));
-  glyph = GlyphOf(static_cast<uint8_t>(cell));
-  if (style.Invisible) {
-    style = CellStyle{};
-    glyph = U' ';
+// The cell that most of the screen holds (of those held as often, the
+// lowest), counted run by run in a table addressed by the cell: a screen
+// holds few kinds of cell, mostly in runs.
+uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
+  size_t size = 16;
+  while (size < 2 * cells.size()) size *= 2;
+  // Each slot: how often (0: a free slot) above the cell's 16 bits.
+  std::vector<uint64_t> counts(size);
+  uint16_t common = 0;
+  uint64_t most = 0;
+  for (size_t start = 0, end; start < cells.size(); start = end) {
+    const uint16_t cell = cells[start];
+    for (end = start + 1; end < cells.size() && cells[end] == cell;) ++end;
+    size_t slot = (cell * 40503u) & (size - 1);
+    while (counts[slot] != 0 && static_cast<uint16_t>(counts[slot]) != cell)
+      slot = (slot + 1) & (size - 1);
+    counts[slot] = (counts[slot] | cell) + (uint64_t{end - start} << 16);
+    const uint64_t times = counts[slot] >> 16;
+    if (times > most || (times == most && cell < common)) {
+      common = cell;
+      most = times;
+    }
   }
-  return style;
-}
-
-bool ShowsBackgroundOnly(char32_t glyph, const CellStyle& style) {
-  return glyph == U' ' && !style.Underline && !style.Reverse;
-}
-
-// Whether two cells look the same: the same, or both blanks (which show
-// only their background, unless underlined or reversed) on one background.
-bool LookAlike(uint16_t a, uint16_t b, const StyleRules& rules) {
-  if (a == b) return true;
-  char32_t glyphA, glyphB;
-  CellStyle styleA = ShownStyle(a, rules, glyphA), styleB = ShownStyle(b, rules, glyphB);
-  return ShowsBackgroundOnly(glyphA, styleA) && ShowsBackgroundOnly(glyphB, styleB) &&
-         styleA.Background == styleB.Background;
+  return common;
 }
 
 }  // namespace
+
+void ScreenPainter::LearnLooks(const StyleRules& rules) {
+  if (lookRules_ && *lookRules_ == rules) return;
+  for (int attr = 0; attr < 256; ++attr) {
+    Look& look = looks_[attr];
+    look.Style = rules.StyleOf(static_cast<uint8_t>(attr));
+    look.Invisible = look.Style.Invisible;
+    if (look.Invisible) look.Style = CellStyle{};
+    look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
+  }
+  lookRules_ = rules;
+}
+
+const CellStyle& ScreenPainter::ShownStyle(uint16_t cell, char32_t& glyph) const {
+  const Look& look = looks_[cell >> 8];
+  glyph = look.Invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell));
+  return look.Style;
+}
+
+inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) const {
+  const Look& look = looks_[cell >> 8];
+  return look.ShowsBlanksAsBackground &&
+         (look.Invisible || GlyphOf(static_cast<uint8_t>(cell)) == U' ');
+}
+
+inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) const {
+  if (a == b) return true;
+  return ShowsBackgroundOnly(a) && ShowsBackgroundOnly(b) &&
+         looks_[a >> 8].Style.Background == looks_[b >> 8].Style.Background;
+}
 
 void ScreenPainter::Forget() {
   known_ = false;
@@ -76,7 +105,22 @@ void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& o
   cursor_ = cell;
 }
 
-void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes,
+namespace {
+
+bool BothColoursSet(const CellStyle& style) {
+  return style.Foreground.Type != TerminalColour::Kind::Default &&
+         style.Background.Type != TerminalColour::Kind::Default;
+}
+
+// Whether reverse video shows `style` with its colours swapped.
+bool Swappable(const CellStyle& style) {
+  return BothColoursSet(style) && !style.Bold && !style.Blink && !style.Underline &&
+         !style.Invisible;
+}
+
+}  // namespace
+
+void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const TerminalCodes& codes,
                              std::string& out) {
   if (style_ == style) return;
   if (!style_) {
@@ -84,42 +128,77 @@ void ScreenPainter::SetStyle(const CellStyle& style, bool blank, const TerminalC
     style_ = style;
     return;
   }
-  std::string change = codes.ChangeStyle(*style_, style);
+  const CellStyle now = *style_;
+  std::string change = codes.ChangeStyle(now, style);
+  size_t cost = change.size();
   CellStyle chosen = style;
+  // Another style that shows the same: taken where it needs fewer bytes,
+  // counting for one that switches reverse video on what it takes to
+  // switch it off again later.
+  auto consider = [&](const CellStyle& other) {
+    if (cost == 0) return;
+    std::string otherChange = other == now ? std::string() : codes.ChangeStyle(now, other);
+    size_t otherCost = otherChange.size();
+    if (otherCost >= cost) return;
+    if (other.Reverse && !now.Reverse) {
+      CellStyle unreversed = other;
+      unreversed.Reverse = false;
+      otherCost += codes.ChangeStyle(other, unreversed).size();
+    }
+    if (otherCost < cost) {
+      change = std::move(otherChange);
+      cost = otherCost;
+      chosen = other;
+    }
+  };
   // A blank shows its background only: the style the terminal has will do
   // with that background, unless it underlines or reverses.
-  if (blank && !style_->Underline && !style_->Reverse) {
-    CellStyle kept = *style_;
+  if (use != StyleUse::Glyph && !now.Underline && !now.Reverse) {
+    CellStyle kept = now;
     kept.Background = style.Background;
-    std::string keep = kept == *style_ ? std::string() : codes.ChangeStyle(*style_, kept);
-    if (keep.size() < change.size()) {
-      change = keep;
-      chosen = kept;
+    consider(kept);
+  }
+  // Clearing fills in the background as set, not as reverse shows it.
+  // (Each only where it may be shorter: it sets fewer colours, or as many
+  // while reverse is on already.)
+  if (reverseSwapsColours_ && use != StyleUse::Clearing) {
+    const int direct = !(now.Foreground == style.Foreground) + !(now.Background == style.Background);
+    const int crossed =
+        !(now.Foreground == style.Background) + !(now.Background == style.Foreground);
+    if (Swappable(style) && !style.Reverse &&
+        (crossed < direct || (crossed == direct && now.Reverse))) {
+      CellStyle swapped;
+      swapped.Foreground = style.Background;
+      swapped.Background = style.Foreground;
+      swapped.Reverse = true;
+      consider(swapped);
+    }
+    // A blank reversed shows the foreground as its background.
+    if (use == StyleUse::Blank && style.Background.Type != TerminalColour::Kind::Default &&
+        Swappable(now) && (now.Reverse || now.Foreground == style.Background)) {
+      CellStyle kept = now;
+      kept.Foreground = style.Background;
+      kept.Reverse = true;
+      consider(kept);
     }
   }
   out += change;
   style_ = chosen;
 }
 
-void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules,
-                          const TerminalCodes& codes, std::string& out) {
+void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
+                          std::string& out) {
   CellStyle style;
   std::optional<uint16_t> ground;
   if (clearsInBackground_ && place_.FillsTerminal()) {
-    std::map<uint16_t, int> counts;
-    for (uint16_t cell : screen.Cells) ++counts[cell];
-    uint16_t common =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-          return a.second < b.second;
-        })->first;
-    char32_t glyph;
-    CellStyle shown = ShownStyle(common, rules, glyph);
-    if (ShowsBackgroundOnly(glyph, shown)) {
-      style = shown;
+    const uint16_t common = MostCommonCell(screen.Cells);
+    if (ShowsBackgroundOnly(common)) {
+      style = looks_[common >> 8].Style;
       ground = common;
     }
   }
-  out += codes.Style(style) + codes.ClearScreen();
+  out += codes.Style(style);
+  out += codes.ClearScreen();
   style_ = style;
   cursor_ = {};
   afterWrap_ = {};
@@ -131,8 +210,8 @@ void ScreenPainter::Clear(const ScreenImage& screen, const StyleRules& rules,
     drawn_.Cells[index] = ground ? *ground : static_cast<uint16_t>(~screen.Cells[index]);
 }
 
-int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row,
-                            int last, const std::vector<bool>& changed, const TerminalCodes& codes,
+int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int last,
+                            const RowChanges& changed, const TerminalCodes& codes,
                             std::string& out) {
   const uint16_t cell = screen.At(column, row);
   int end = column;   // the last changed cell of the run
@@ -142,26 +221,28 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
     if (changed[same]) end = same;
   }
   char32_t shown;
-  const CellStyle style = ShownStyle(cell, rules, shown);
+  const CellStyle& style = ShownStyle(cell, shown);
+  const bool blank = ShowsBackgroundOnly(cell);
   std::string glyph;
   AppendUtf8(glyph, shown);
   const int count = end - column + 1;
-  std::string text = glyph + codes.Repeat(glyph, count - 1);
+  const std::string repeated = codes.Repeat(glyph, count - 1);
   // Blanks to the end of the row: cleared, where that fills them in the
   // background (a blank shows only its background unless underlined or
   // reversed).
-  const bool blank = ShowsBackgroundOnly(shown, style);
-  const std::string clear = codes.ClearToEndOfLine();
-  if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns && !clear.empty() &&
-      clear.size() < text.size()) {
-    MoveTo({column, row}, codes, out);
-    SetStyle(style, true, codes, out);
-    out += clear;
-    return ScreenColumns + 1;
+  if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns) {
+    const std::string clear = codes.ClearToEndOfLine();
+    if (!clear.empty() && clear.size() < glyph.size() + repeated.size()) {
+      MoveTo({column, row}, codes, out);
+      SetStyle(style, StyleUse::Clearing, codes, out);
+      out += clear;
+      return ScreenColumns + 1;
+    }
   }
   MoveTo({column, row}, codes, out, true);
-  SetStyle(style, blank, codes, out);
-  out += text;
+  SetStyle(style, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
+  out += glyph;
+  out += repeated;
   // After the last column the terminal may wrap or stay: not known.
   afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows
                    ? Cell{1, row + 1}
@@ -173,22 +254,22 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, const StyleRules& rules, 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
                                  const StyleRules& rules, const TerminalCodes& codes) {
   std::string out;
+  LearnLooks(rules);
   if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
   if (!known_) {
-    Clear(screen, rules, codes, out);
+    Clear(screen, codes, out);
     everything = false;
   }
-  std::vector<bool> changed(ScreenColumns + 1);
+  RowChanges changed{};
   for (int row = 1; row <= screen.Rows; ++row) {
     const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows
                          ? ScreenColumns - 1
                          : ScreenColumns;
     for (int column = 1; column <= last; ++column)
-      changed[column] =
-          everything || !LookAlike(screen.At(column, row), drawn_.At(column, row), rules);
+      changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row));
     for (int column = 1; column <= last;) {
-      column = changed[column] ? PaintRun(screen, rules, column, row, last, changed, codes, out)
+      column = changed[column] ? PaintRun(screen, column, row, last, changed, codes, out)
                                : column + 1;
     }
   }

@@ -2,6 +2,7 @@
 // it up to date.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct PainterSettings {
   bool WrapsToNextRow = false;
   bool ErasesRowEnds = false;
   bool ClearsInBackground = false;
+  bool ReverseSwapsColours = false;
   bool operator==(const PainterSettings&) const = default;
 };
 
@@ -57,12 +59,20 @@ class ScreenPainter {
   // is the whole terminal (elsewhere the cells around the screen stay in
   // the terminal's own colours).
   void SetClearsInBackground(bool clears) { clearsInBackground_ = clears; }
-  // All four at once.
+  // Reverse video shows a cell's two colours swapped, whatever they are
+  // (neither the terminal's own): a style of two colours, not bold,
+  // blinking or underlined, may be given the other way round, reversed,
+  // where that takes fewer bytes. (Not with bold: a terminal that shows
+  // bold as bright may brighten the colour that reverse makes the
+  // background.)
+  void SetReverseSwapsColours(bool swaps) { reverseSwapsColours_ = swaps; }
+  // All of them at once.
   void Use(const PainterSettings& settings) {
     SetBottomRightScrolls(settings.BottomRightScrolls);
     SetWrapsToNextRow(settings.WrapsToNextRow);
     SetErasesRowEnds(settings.ErasesRowEnds);
     SetClearsInBackground(settings.ClearsInBackground);
+    SetReverseSwapsColours(settings.ReverseSwapsColours);
   }
 
  private:
@@ -74,27 +84,52 @@ class ScreenPainter {
   // written there next, which a wrap pending from the row above brings
   // there by itself.
   void MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint = false);
-  // Gives the terminal `style`, or for a `blank` (a glyph that shows only
-  // its background) whatever style shows that background in fewer bytes.
-  void SetStyle(const CellStyle& style, bool blank, const TerminalCodes& codes, std::string& out);
+  // What a style is set for: a glyph, a blank (a glyph that shows only
+  // its background), or clearing to the end of the row (which fills in
+  // the background the terminal has, reversed or not).
+  enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
+  // Gives the terminal `style`, or whatever style shows the same for `use`
+  // in fewer bytes.
+  void SetStyle(const CellStyle& style, StyleUse use, const TerminalCodes& codes,
+                std::string& out);
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
-  void Clear(const ScreenImage& screen, const StyleRules& rules, const TerminalCodes& codes,
-             std::string& out);
+  void Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out);
+  // Which cells of a row are to be drawn, by column.
+  using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
   // up to the last of them that `changed`; returns the column after them.
-  int PaintRun(const ScreenImage& screen, const StyleRules& rules, int column, int row, int last,
-               const std::vector<bool>& changed, const TerminalCodes& codes, std::string& out);
+  int PaintRun(const ScreenImage& screen, int column, int row, int last, const RowChanges& changed,
+               const TerminalCodes& codes, std::string& out);
+
+  // How the cells of each attribute show under the rules of the paint,
+  // worked out once for each set of rules instead of for every cell.
+  struct Look {
+    CellStyle Style;  // invisible text: a blank in the terminal's own colours
+    bool Invisible = false;
+    bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
+  };
+  void LearnLooks(const StyleRules& rules);
+  // A cell's style and glyph as it shows.
+  const CellStyle& ShownStyle(uint16_t cell, char32_t& glyph) const;
+  // Whether the cell shows its background alone.
+  bool ShowsBackgroundOnly(uint16_t cell) const;
+  // Whether two cells look the same: the same, or both blanks (which show
+  // only their background, unless underlined or reversed) on one background.
+  bool LookAlike(uint16_t a, uint16_t b) const;
 
   bool bottomRightScrolls_ = false;
   bool wrapsToNextRow_ = false;
   bool erasesRowEnds_ = false;
   bool clearsInBackground_ = false;
+  bool reverseSwapsColours_ = false;
   ScreenPlace place_;
   bool known_ = false;
   ScreenImage drawn_;
   StyleRules drawnRules_;
+  std::array<Look, 256> looks_;
+  std::optional<StyleRules> lookRules_;
   // The terminal's own state after the last output.
   std::optional<CellStyle> style_;
   std::optional<bool> cursorShown_;

@@ -24,8 +24,13 @@ class TerminalCodes {
   // A glyph (its bytes) `count` times: by default written out; a terminal
   // that can repeat the last glyph may say so in fewer bytes.
   virtual std::string Repeat(const std::string& glyph, int count) const {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += glyph;
+    if (count <= 0 || glyph.empty()) return {};
+    const size_t size = glyph.size() * static_cast<size_t>(count);
+    if (glyph.size() == 1) return std::string(size, glyph[0]);
+    std::string out = glyph;
+    out.reserve(size);
+    while (out.size() * 2 <= size) out += out;
+    out.append(out, 0, size - out.size());
     return out;
   }
   // Puts the cursor on a cell, 1-based, column first.

@@ -133,6 +133,9 @@ PainterSettings PainterSettingsFor(const TerminalDescription& description) {
   settings.WrapsToNextRow = margins;
   settings.ErasesRowEnds = erases;
   settings.ClearsInBackground = erases;
+  // ncv: the attributes that do not mix with colours; 4 is reverse video.
+  const int noColour = description.Number(NoColourVideo);
+  settings.ReverseSwapsColours = description.Has(Reverse) && (noColour < 0 || (noColour & 4) == 0);
   return settings;
 }
 
