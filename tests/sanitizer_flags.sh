@@ -12,18 +12,23 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 flags=-fsanitize=address,undefined
 
-# Configures a scratch build (Makefiles: the link line is in link.txt) and
-# prints the Linux program's link line.
-link_line() {
+# Configures a scratch build (Makefiles: the link line is in link.txt).
+configure() {
   local build=$scratch/$1
   shift
   cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$compiler" -DTOLKAR_STATIC=ON "$@" \
     > "$build.log" 2>&1 || { cat "$build.log" >&2; return 1; }
-  cat "$build/CMakeFiles/tolkar.dir/link.txt"
 }
+# The Linux program's link line in a configured scratch build.
+link_line() { cat "$scratch/$1/CMakeFiles/tolkar.dir/link.txt"; }
 
+# Both configured side by side.
+configure plain &
+plain_configured=$!
+configure sanitized -DCMAKE_CXX_FLAGS="$flags" || exit 1
+wait "$plain_configured" || exit 1
 plain=$(link_line plain) || exit 1
-sanitized=$(link_line sanitized -DCMAKE_CXX_FLAGS="$flags") || exit 1
+sanitized=$(link_line sanitized) || exit 1
 if [[ $plain == *-static-pie* ]]; then
   [[ $sanitized == *-static-pie* ]] && { echo "sanitizer flags given, and still a static PIE: $sanitized"; status=1; }
 else

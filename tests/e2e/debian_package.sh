@@ -21,6 +21,9 @@ version=$("$build/tolkar" --version)
 version=${version#Tolkar }
 deb=$out/tolkar_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "no $deb: $(ls "$out")"; exit 1; }
+# lintian takes seconds of its own: it goes on while the rest is checked.
+lintian "$deb" >"$e2e_scratch/lintian.log" 2>/dev/null &
+lintian_run=$!
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tolkar ] || fail "Package: $(field Package)"
@@ -53,9 +56,6 @@ while read -r library; do
     || fail "Depends ($depends) does not name $owner, of $library"
 done < <(ldd "$program" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p')
 
-lintian "$deb" >"$e2e_scratch/lintian.log" 2>/dev/null
-grep -E '^(E|W): ' "$e2e_scratch/lintian.log" && fail "lintian reports errors or warnings"
-
 [ "$("$program" --version)" = "Tolkar $version" ] || fail "--version: $("$program" --version)"
 
 # A user with an empty home.
@@ -64,6 +64,9 @@ keys Escape
 wait_for 'exit=0'
 grep -qF "your menu files are in $home/.config/tolkar" "$e2e_scratch/first.err" \
   || fail "first run, stderr: '$(cat "$e2e_scratch/first.err")'"
+
+wait "$lintian_run"
+grep -E '^(E|W): ' "$e2e_scratch/lintian.log" && fail "lintian reports errors or warnings"
 
 [ $status -eq 0 ] && echo "Debian package: $(basename "$deb"), lintian clean, the unpacked program shows the sample menu"
 exit $status
