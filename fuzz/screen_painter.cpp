@@ -289,8 +289,8 @@ Terminal::Cell Seen(Terminal::Cell cell, bool reverseSwaps) {
   CellStyle& style = cell.Style;
   const bool bothSet = style.Foreground.Type != TerminalColour::Kind::Default &&
                        style.Background.Type != TerminalColour::Kind::Default;
-  if (reverseSwaps && style.Reverse && bothSet && !style.Bold && !style.Blink &&
-      !style.Underline && !style.Invisible) {
+  if (reverseSwaps && style.Reverse && bothSet && !style.Bold && !style.Blink && !style.Underline &&
+      !style.Invisible) {
     std::swap(style.Foreground, style.Background);
     style.Reverse = false;
   }

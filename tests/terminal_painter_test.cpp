@@ -184,8 +184,8 @@ TEST(TerminalPainter, FewerBytesWhereTheTerminalAllowsThem) {
 class PartChangeCodes : public FakeTerminalCodes {
  public:
   std::string ChangeStyle(const term::CellStyle& from, const term::CellStyle& to) const override {
-    const bool dropped = (from.Bold && !to.Bold) || (from.Blink && !to.Blink) ||
-                         (from.Underline && !to.Underline);
+    const bool dropped =
+        (from.Bold && !to.Bold) || (from.Blink && !to.Blink) || (from.Underline && !to.Underline);
     auto settable = [](const term::TerminalColour& was, const term::TerminalColour& now) {
       return was == now || now.Type != term::TerminalColour::Kind::Default;
     };
@@ -195,8 +195,10 @@ class PartChangeCodes : public FakeTerminalCodes {
     std::string out = from.Reverse && !to.Reverse ? "r" : "";
     if (to.Reverse && !from.Reverse) out += "R";
     if (to.Bold && !from.Bold) out += "<bold>";
-    if (!(to.Foreground == from.Foreground)) out += "<fg" + std::to_string(to.Foreground.Index) + ">";
-    if (!(to.Background == from.Background)) out += "<bg" + std::to_string(to.Background.Index) + ">";
+    if (!(to.Foreground == from.Foreground))
+      out += "<fg" + std::to_string(to.Foreground.Index) + ">";
+    if (!(to.Background == from.Background))
+      out += "<bg" + std::to_string(to.Background.Index) + ">";
     return out;
   }
 };
@@ -216,8 +218,7 @@ TEST(TerminalPainter, ColoursSwappedByReverseVideo) {
   const ScreenImage pair = WithText(WithText(blank, 5, 2, "x", 0x16), 6, 2, "y", 0x61);
   const std::vector<Case> cases = {
       {"the colours swapped: reverse on", true, false, false, pair, "@5,2<fg3><bg4>xRy"},
-      {"and off again", true, false, false, WithText(pair, 7, 2, "z", 0x16),
-       "@5,2<fg3><bg4>xRyrz"},
+      {"and off again", true, false, false, WithText(pair, 7, 2, "z", 0x16), "@5,2<fg3><bg4>xRyrz"},
       {"a blank in the foreground's colour: reversed", true, false, false,
        WithText(WithText(blank, 5, 2, "x", 0x16), 6, 2, " ", 0x60), "@5,2<fg3><bg4>xR "},
       {"not where reverse video does not swap them", false, false, false, pair,

@@ -103,7 +103,8 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
 }
 
 std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {
-  const Parameterised set = foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
+  const Parameterised set =
+      foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
   switch (colour.Type) {
     case TerminalColour::Kind::Default: return {};
     case TerminalColour::Kind::Indexed: return Filled(set, colour.Index);
@@ -148,17 +149,6 @@ std::string TerminfoCodes::Added(const CellStyle& from, const CellStyle& style) 
   return out;
 }
 
-TerminfoCodes::StyleKey TerminfoCodes::KeyOf(const CellStyle& style) {
-  auto colour = [](const TerminalColour& c) {
-    return static_cast<uint64_t>(c.Type) << 40 | static_cast<uint64_t>(c.Index & 0xFFFF) << 24 |
-           static_cast<uint64_t>(c.Red) << 16 | static_cast<uint64_t>(c.Green) << 8 | c.Blue;
-  };
-  uint64_t attributes = (style.Bold ? 1u : 0u) | (style.Blink ? 2u : 0u) |
-                        (style.Underline ? 4u : 0u) | (style.Reverse ? 8u : 0u) |
-                        (style.Invisible ? 16u : 0u);
-  return {colour(style.Foreground) << 8 | attributes, colour(style.Background)};
-}
-
 std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
   auto key = std::make_pair(KeyOf(from), KeyOf(to));
   auto known = changes_.find(key);
@@ -191,7 +181,8 @@ std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
   // the character and then the repeat, the repeat follows the glyph just
   // written.
   std::string repeated;
-  if (count >= 2 && glyph.size() == 1 && !parameterised_[static_cast<int>(Parameterised::Repeat)].empty()) {
+  if (count >= 2 && glyph.size() == 1 &&
+      !parameterised_[static_cast<int>(Parameterised::Repeat)].empty()) {
     const std::string& filled =
         Filled(Parameterised::Repeat, static_cast<unsigned char>(glyph[0]), count + 1);
     if (!filled.empty() && filled[0] == glyph[0] && filled.find(glyph[0], 1) == std::string::npos &&

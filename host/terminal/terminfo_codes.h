@@ -80,8 +80,6 @@ class TerminfoCodes : public TerminalCodes {
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
   // Changes worked out so far: a screen uses few styles, and each change
   // takes a dozen capability expansions to work out.
-  using StyleKey = std::pair<uint64_t, uint64_t>;
-  static StyleKey KeyOf(const CellStyle& style);
   mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
   // Styles set from the defaults, by style.
   mutable std::map<StyleKey, std::string> styles_;

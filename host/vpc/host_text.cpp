@@ -47,18 +47,19 @@ class FileWindow {
   }
 
   // The bytes from `from` up to `to` or the file's end; nullopt on a failure.
+  // Read through a buffer that only the bytes read touch: a short file
+  // costs what it holds, not a window's worth of zeros.
   std::optional<std::string> Range(uint64_t from, uint64_t to) const {
-    std::string bytes(to - from, '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t now =
-          ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(from + got));
+    std::string bytes;
+    char buffer[WindowBytes];
+    while (from + bytes.size() < to) {
+      const size_t want = std::min<uint64_t>(sizeof buffer, to - from - bytes.size());
+      ssize_t now = ::pread(fd_, buffer, want, static_cast<off_t>(from + bytes.size()));
       if (now < 0 && errno == EINTR) continue;
       if (now < 0) return std::nullopt;
       if (now == 0) break;
-      got += static_cast<size_t>(now);
+      bytes.append(buffer, static_cast<size_t>(now));
     }
-    bytes.resize(got);
     return bytes;
   }
 

@@ -113,6 +113,10 @@ uint16_t VirtualPc::Cell(int col, int row) const {
   return OnScreen(*state_, col, row) ? state_->Cells[IndexOf(col, row)] : 0;
 }
 
+std::span<const uint16_t> VirtualPc::Cells() const {
+  return {state_->Cells.data(), state_->ScreenCells};
+}
+
 uint8_t VirtualPc::CharAt(int col, int row) const { return static_cast<uint8_t>(Cell(col, row)); }
 
 uint8_t VirtualPc::AttrAt(int col, int row) const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ class VirtualPc : public pc::Machine {
   Display DisplayKind() const;
   int TextRows() const;                   // 80 columns of these rows
   uint16_t Cell(int col, int row) const;  // 1-based
+  // Every cell of the screen, row by row (80 x TextRows).
+  std::span<const uint16_t> Cells() const;
   uint8_t CharAt(int col, int row) const;
   uint8_t AttrAt(int col, int row) const;
   // `length` characters from (col, row), as code page 437 bytes.

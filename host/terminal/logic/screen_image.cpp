@@ -27,12 +27,8 @@ bool CursorOnScreen(const ScreenImage& screen) {
 ScreenImage CaptureScreen(const vpc::VirtualPc& machine) {
   ScreenImage image;
   image.Rows = machine.TextRows();
-  image.Cells.resize(static_cast<size_t>(ScreenColumns * image.Rows));
-  for (int row = 1; row <= image.Rows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      image.Cells[(row - 1) * ScreenColumns + column - 1] = machine.Cell(column, row);
-    }
-  }
+  const std::span<const uint16_t> cells = machine.Cells();
+  image.Cells.assign(cells.begin(), cells.end());
   image.CursorColumn = machine.CursorColumn();
   image.CursorRow = machine.CursorRow();
   return image;

@@ -34,6 +34,17 @@ uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
   return common;
 }
 
+// The glyph that shows code page 437 character `ch`, in UTF-8.
+const std::string& Utf8Glyph(uint8_t ch) {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> table;
+    for (int code = 0; code < 256; ++code)
+      AppendUtf8(table[code], GlyphOf(static_cast<uint8_t>(code)));
+    return table;
+  }();
+  return glyphs[ch];
+}
+
 }  // namespace
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
@@ -43,15 +54,10 @@ void ScreenPainter::LearnLooks(const StyleRules& rules) {
     look.Style = rules.StyleOf(static_cast<uint8_t>(attr));
     look.Invisible = look.Style.Invisible;
     if (look.Invisible) look.Style = CellStyle{};
+    look.Key = KeyOf(look.Style);
     look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
   }
   lookRules_ = rules;
-}
-
-const CellStyle& ScreenPainter::ShownStyle(uint16_t cell, char32_t& glyph) const {
-  const Look& look = looks_[cell >> 8];
-  glyph = look.Invisible ? U' ' : GlyphOf(static_cast<uint8_t>(cell));
-  return look.Style;
 }
 
 inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) const {
@@ -120,15 +126,31 @@ bool Swappable(const CellStyle& style) {
 
 }  // namespace
 
-void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const TerminalCodes& codes,
-                             std::string& out) {
-  if (style_ == style) return;
+void ScreenPainter::SetStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
+                             const TerminalCodes& codes, std::string& out) {
+  if (style_ && styleKey_ == key) return;
   if (!style_) {
     out += codes.Style(style);
     style_ = style;
+    styleKey_ = key;
     return;
   }
-  const CellStyle now = *style_;
+  if (choicesCodes_ != &codes) {
+    choices_.clear();
+    choicesCodes_ = &codes;
+  }
+  const auto choice = std::make_tuple(styleKey_, key, use);
+  auto known = choices_.find(choice);
+  if (known == choices_.end())
+    known = choices_.emplace(choice, ChooseStyle(*style_, style, use, codes)).first;
+  out += known->second.Change;
+  style_ = known->second.Chosen;
+  styleKey_ = known->second.ChosenKey;
+}
+
+ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, const CellStyle& style,
+                                                      StyleUse use,
+                                                      const TerminalCodes& codes) const {
   std::string change = codes.ChangeStyle(now, style);
   size_t cost = change.size();
   CellStyle chosen = style;
@@ -162,7 +184,8 @@ void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const Termina
   // (Each only where it may be shorter: it sets fewer colours, or as many
   // while reverse is on already.)
   if (reverseSwapsColours_ && use != StyleUse::Clearing) {
-    const int direct = !(now.Foreground == style.Foreground) + !(now.Background == style.Background);
+    const int direct =
+        !(now.Foreground == style.Foreground) + !(now.Background == style.Background);
     const int crossed =
         !(now.Foreground == style.Background) + !(now.Background == style.Foreground);
     if (Swappable(style) && !style.Reverse &&
@@ -182,12 +205,10 @@ void ScreenPainter::SetStyle(const CellStyle& style, StyleUse use, const Termina
       consider(kept);
     }
   }
-  out += change;
-  style_ = chosen;
+  return {change, chosen, KeyOf(chosen)};
 }
 
-void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
-                          std::string& out) {
+void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out) {
   CellStyle style;
   std::optional<uint16_t> ground;
   if (clearsInBackground_ && place_.FillsTerminal()) {
@@ -200,6 +221,7 @@ void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
   out += codes.Style(style);
   out += codes.ClearScreen();
   style_ = style;
+  styleKey_ = KeyOf(style);
   cursor_ = {};
   afterWrap_ = {};
   // What the terminal shows now: the blank everywhere, or, cleared in its
@@ -220,11 +242,9 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
     ++same;
     if (changed[same]) end = same;
   }
-  char32_t shown;
-  const CellStyle& style = ShownStyle(cell, shown);
+  const Look& look = looks_[cell >> 8];
   const bool blank = ShowsBackgroundOnly(cell);
-  std::string glyph;
-  AppendUtf8(glyph, shown);
+  const std::string& glyph = Utf8Glyph(look.Invisible ? ' ' : static_cast<uint8_t>(cell));
   const int count = end - column + 1;
   const std::string repeated = codes.Repeat(glyph, count - 1);
   // Blanks to the end of the row: cleared, where that fills them in the
@@ -234,13 +254,13 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
     const std::string clear = codes.ClearToEndOfLine();
     if (!clear.empty() && clear.size() < glyph.size() + repeated.size()) {
       MoveTo({column, row}, codes, out);
-      SetStyle(style, StyleUse::Clearing, codes, out);
+      SetStyle(look.Style, look.Key, StyleUse::Clearing, codes, out);
       out += clear;
       return ScreenColumns + 1;
     }
   }
   MoveTo({column, row}, codes, out, true);
-  SetStyle(style, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
+  SetStyle(look.Style, look.Key, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
   out += glyph;
   out += repeated;
   // After the last column the terminal may wrap or stay: not known.
@@ -254,6 +274,8 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
                                  const StyleRules& rules, const TerminalCodes& codes) {
   std::string out;
+  // A first paint writes some kilobytes.
+  if (!known_) out.reserve(8192);
   LearnLooks(rules);
   if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
@@ -269,8 +291,8 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
     for (int column = 1; column <= last; ++column)
       changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row));
     for (int column = 1; column <= last;) {
-      column = changed[column] ? PaintRun(screen, column, row, last, changed, codes, out)
-                               : column + 1;
+      column =
+          changed[column] ? PaintRun(screen, column, row, last, changed, codes, out) : column + 1;
     }
   }
   drawn_.Rows = screen.Rows;

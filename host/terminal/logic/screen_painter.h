@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/terminal/logic/screen_image.h"
@@ -65,7 +67,10 @@ class ScreenPainter {
   // where that takes fewer bytes. (Not with bold: a terminal that shows
   // bold as bright may brighten the colour that reverse makes the
   // background.)
-  void SetReverseSwapsColours(bool swaps) { reverseSwapsColours_ = swaps; }
+  void SetReverseSwapsColours(bool swaps) {
+    if (swaps != reverseSwapsColours_) choices_.clear();
+    reverseSwapsColours_ = swaps;
+  }
   // All of them at once.
   void Use(const PainterSettings& settings) {
     SetBottomRightScrolls(settings.BottomRightScrolls);
@@ -90,8 +95,17 @@ class ScreenPainter {
   enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
   // Gives the terminal `style`, or whatever style shows the same for `use`
   // in fewer bytes.
-  void SetStyle(const CellStyle& style, StyleUse use, const TerminalCodes& codes,
-                std::string& out);
+  void SetStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
+                const TerminalCodes& codes, std::string& out);
+  // The bytes from the terminal's style `now` to one that shows `style`
+  // for `use`, and that style.
+  struct StyleChoice {
+    std::string Change;
+    CellStyle Chosen;
+    StyleKey ChosenKey;
+  };
+  StyleChoice ChooseStyle(const CellStyle& now, const CellStyle& style, StyleUse use,
+                          const TerminalCodes& codes) const;
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
@@ -107,12 +121,11 @@ class ScreenPainter {
   // worked out once for each set of rules instead of for every cell.
   struct Look {
     CellStyle Style;  // invisible text: a blank in the terminal's own colours
+    StyleKey Key;     // of Style
     bool Invisible = false;
     bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
   };
   void LearnLooks(const StyleRules& rules);
-  // A cell's style and glyph as it shows.
-  const CellStyle& ShownStyle(uint16_t cell, char32_t& glyph) const;
   // Whether the cell shows its background alone.
   bool ShowsBackgroundOnly(uint16_t cell) const;
   // Whether two cells look the same: the same, or both blanks (which show
@@ -130,8 +143,13 @@ class ScreenPainter {
   StyleRules drawnRules_;
   std::array<Look, 256> looks_;
   std::optional<StyleRules> lookRules_;
+  // The choices made so far, for the codes they were made with: a screen
+  // changes between few styles, again and again.
+  std::map<std::tuple<StyleKey, StyleKey, StyleUse>, StyleChoice> choices_;
+  const TerminalCodes* choicesCodes_ = nullptr;
   // The terminal's own state after the last output.
   std::optional<CellStyle> style_;
+  StyleKey styleKey_;  // of style_
   std::optional<bool> cursorShown_;
   Cell cursor_;
   // Where the next glyph goes after one written in the last column, when

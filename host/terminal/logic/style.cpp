@@ -45,6 +45,17 @@ int SquaredDistance(int r1, int g1, int b1, int r2, int g2, int b2) {
 
 }  // namespace
 
+StyleKey KeyOf(const CellStyle& style) {
+  auto colour = [](const TerminalColour& c) {
+    return static_cast<uint64_t>(c.Type) << 40 | static_cast<uint64_t>(c.Index & 0xFFFF) << 24 |
+           static_cast<uint64_t>(c.Red) << 16 | static_cast<uint64_t>(c.Green) << 8 | c.Blue;
+  };
+  uint64_t attributes = (style.Bold ? 1u : 0u) | (style.Blink ? 2u : 0u) |
+                        (style.Underline ? 4u : 0u) | (style.Reverse ? 8u : 0u) |
+                        (style.Invisible ? 16u : 0u);
+  return {colour(style.Foreground) << 8 | attributes, colour(style.Background)};
+}
+
 TerminalPalette StandardPalette(ColourDepth depth) {
   TerminalPalette palette{};
   for (int colour = 0; colour < 16; ++colour) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "screen/pc.h"
 
@@ -36,6 +37,11 @@ struct CellStyle {
   bool Invisible = false;
   bool operator==(const CellStyle&) const = default;
 };
+
+// A style as two numbers (one to one for colour numbers below 65,536), to
+// key what is worked out per style.
+using StyleKey = std::pair<uint64_t, uint64_t>;
+StyleKey KeyOf(const CellStyle& style);
 
 // The terminal colour that shows each of the 16 text colours.
 using TerminalPalette = std::array<TerminalColour, 16>;
