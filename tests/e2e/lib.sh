@@ -1,5 +1,8 @@
 # Shared pieces of the real-terminal tests: a private tmux server, a pane
-# running a clean shell, and waits on what the pane shows.
+# running a clean shell, and waits on what the pane shows. The tmux
+# commands go through one control-mode client of the test's shell
+# (driver.pl), which also wakes the waits when the pane has output: no tmux
+# client process a command, no look again every few milliseconds.
 #
 # Source it, then call e2e_start [columns] [rows] [environment...].
 # Everything is torn down when the test's shell exits.
@@ -118,9 +121,9 @@ screen() { e2e_t capture-pane -t "${e2e_target:-$e2e_pane}" -p "$@"; }
 keys() {
   local target=${e2e_target:-$e2e_pane}
   if [ $# -eq 2 ] && [ "$2" = Enter ] && [[ $1 =~ ^(.*;\ *)?clear(\ *;|$) ]] && [ -z "${e2e_no_clear[$target]:-}" ]; then
-    e2e_request cleared "${e2e_target:-$e2e_pane}" "$@"
+    e2e_request cleared "$target" "$@"
   else
-    e2e_t send-keys -t "${e2e_target:-$e2e_pane}" "$@"
+    e2e_t send-keys -t "$target" "$@"
   fi
 }
 # What tmux knows of the pane, in its format: '#{cursor_flag}' is 1 while
