@@ -93,8 +93,8 @@ class ScreenPainter {
   // its background), or clearing to the end of the row (which fills in
   // the background the terminal has, reversed or not).
   enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
-  // Gives the terminal `style`, or whatever style shows the same for `use`
-  // in fewer bytes.
+  // Gives the terminal `style` (`key`: its KeyOf), or whatever style shows
+  // the same for `use` in fewer bytes.
   void SetStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
                 const TerminalCodes& codes, std::string& out);
   // The bytes from the terminal's style `now` to one that shows `style`
