@@ -111,13 +111,13 @@ sub wait_until {
   my $id = pane_id($target);
   my $deadline = time + $ms / 1000;
   while (1) {
-    my $seen = $last_output{$id} // 0;
+    my $seen = $outputs{$id} // 0;
     return 1 if $test->();
     my $now = time;
     return 0 if $now >= $deadline;
     my $until = $now + 0.25 < $deadline ? $now + 0.25 : $deadline;
     # Until the pane's next output (or the quarter second).
-    while (($last_output{$id} // 0) == $seen) {
+    while (($outputs{$id} // 0) == $seen) {
       my $left = $until - time;
       last if $left <= 0;
       take_from_tmux($left) or ($ended and last);
