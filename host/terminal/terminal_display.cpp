@@ -99,7 +99,7 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
     return found == extendedStrings.end() ? std::string() : std::string(found->second);
   };
   for (const KeyCapability& key : KeyCapabilities()) {
-    std::string bytes = key.Extended ? extended(key.Name) : terminfo::String(key.Name.c_str());
+    std::string bytes = key.Extended ? extended(key.Name) : terminfo::String(key.Name);
     if (!bytes.empty()) description.Keys.push_back({bytes, key.Key});
   }
   return Loaded::Ready;

@@ -1,5 +1,6 @@
 #include "host/terminal/logic/terminal_description.h"
 
+#include <array>
 #include <cctype>
 
 #include "console/identity.h"
@@ -18,8 +19,24 @@ constexpr bool TableInOrder() {
   return true;
 }
 
-std::vector<KeyCapability> MakeKeyCapabilities() {
-  std::vector<KeyCapability> keys = {
+// The named keys: 29; F1 to F60; 10 keys with the modifiers 2 to 8.
+constexpr size_t NamedKeyCount = 29, FunctionKeyCount = 60, ModifiedKeyCount = 10 * 7;
+constexpr size_t KeyCapabilityCount = NamedKeyCount + FunctionKeyCount + ModifiedKeyCount;
+
+// `prefix` followed by `number` (1 to 99), as a key capability's name.
+constexpr void NameWithNumber(char (&name)[6], const char* prefix, int number) {
+  int at = 0;
+  while (prefix[at] != '\0') {
+    name[at] = prefix[at];
+    ++at;
+  }
+  if (number >= 10) name[at++] = static_cast<char>('0' + number / 10);
+  name[at++] = static_cast<char>('0' + number % 10);
+  name[at] = '\0';
+}
+
+constexpr std::array<KeyCapability, KeyCapabilityCount> MakeKeyCapabilities() {
+  constexpr KeyCapability named[NamedKeyCount] = {
       {"kcuu1", {NamedKey::Up}},
       {"kcud1", {NamedKey::Down}},
       {"kcub1", {NamedKey::Left}},
@@ -52,18 +69,25 @@ std::vector<KeyCapability> MakeKeyCapabilities() {
       {"kIC", {NamedKey::Insert, ShiftModifier}},
       {"kDC", {NamedKey::Delete, ShiftModifier}},
   };
-  keys.reserve(keys.size() + 5 * 12 + 10 * 7);
+  std::array<KeyCapability, KeyCapabilityCount> keys{};
+  size_t at = 0;
+  for (const KeyCapability& key : named) keys[at++] = key;
   // Terminals report F13 to F24 for Shift+F1 to F12, F25 to F36 for Ctrl,
   // F37 to F48 for Ctrl+Shift, F49 to F60 for Alt.
   struct Bank {
     int First;
     uint8_t Modifiers;
   };
-  for (Bank bank : {Bank{1, 0}, Bank{13, ShiftModifier}, Bank{25, CtrlModifier},
-                    Bank{37, CtrlModifier | ShiftModifier}, Bank{49, AltModifier}}) {
+  constexpr Bank banks[] = {{1, 0},
+                            {13, ShiftModifier},
+                            {25, CtrlModifier},
+                            {37, CtrlModifier | ShiftModifier},
+                            {49, AltModifier}};
+  for (Bank bank : banks) {
     for (int number = 1; number <= 12; ++number) {
-      keys.push_back({"kf" + std::to_string(bank.First + number - 1),
-                      {NamedKey::Function, bank.Modifiers, number}});
+      KeyCapability& key = keys[at++];
+      NameWithNumber(key.Name, "kf", bank.First + number - 1);
+      key.Key = {NamedKey::Function, bank.Modifiers, number};
     }
   }
   // Keys with modifiers that extended names carry (kUP5, kLFT3 and so on):
@@ -72,30 +96,38 @@ std::vector<KeyCapability> MakeKeyCapabilities() {
     const char* Name;
     NamedKey Key;
   };
-  constexpr Named names[] = {
+  constexpr Named modified[] = {
       {"kUP", NamedKey::Up},      {"kDN", NamedKey::Down},      {"kLFT", NamedKey::Left},
       {"kRIT", NamedKey::Right},  {"kHOM", NamedKey::Home},     {"kEND", NamedKey::End},
       {"kPRV", NamedKey::PageUp}, {"kNXT", NamedKey::PageDown}, {"kIC", NamedKey::Insert},
       {"kDC", NamedKey::Delete},
   };
-  for (const Named& named : names) {
+  for (const Named& name : modified) {
     for (int parameter = 2; parameter <= 8; ++parameter) {
-      keys.push_back({named.Name + std::to_string(parameter),
-                      {named.Key, static_cast<uint8_t>(parameter - 1), 0},
-                      true});
+      KeyCapability& key = keys[at++];
+      NameWithNumber(key.Name, name.Name, parameter);
+      key.Key = {name.Key, static_cast<uint8_t>(parameter - 1), 0};
+      key.Extended = true;
     }
   }
   return keys;
 }
 
+constexpr std::array<KeyCapability, KeyCapabilityCount> KeyCapabilityTable = MakeKeyCapabilities();
+
+constexpr bool EveryKeyNamed() {
+  for (const KeyCapability& key : KeyCapabilityTable) {
+    if (key.Name[0] != 'k') return false;
+  }
+  return true;
+}
+static_assert(EveryKeyNamed(), "the key table is filled to its end");
+
 }  // namespace
 
 static_assert(TableInOrder(), "CapabilityTable follows the order of Capability");
 
-const std::vector<KeyCapability>& KeyCapabilities() {
-  static const std::vector<KeyCapability> keys = MakeKeyCapabilities();
-  return keys;
-}
+std::span<const KeyCapability> KeyCapabilities() { return KeyCapabilityTable; }
 
 std::string RefusalOf(const TerminalDescription& description, const std::string& name) {
   const std::string program(console::DisplayName);

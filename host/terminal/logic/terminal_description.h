@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,15 +123,15 @@ using capability_table::CapabilityTable;
 
 // A key's sequence capability, by its terminfo name.
 struct KeyCapability {
-  std::string Name;
+  char Name[6];
   TerminalKey Key;
   bool Extended = false;  // one of terminfo's extended names, not a standard one
 };
 // The key capabilities the front end knows: the cursor and editing keys,
 // with the modifiers as terminfo's extended names carry them (kUP5 and so
 // on), the keypad's corners, and F1 to F60 as the banks of F1 to F12 with
-// Shift, Ctrl, Ctrl+Shift and Alt.
-const std::vector<KeyCapability>& KeyCapabilities();
+// Shift, Ctrl, Ctrl+Shift and Alt. A table made when the program is built.
+std::span<const KeyCapability> KeyCapabilities();
 
 class TerminalDescription {
  public:
