@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs real-terminal tests (tests/e2e scripts) side by side, for those that
 # spend their time waiting on the program's own timeouts rather than
-# computing: each with the program's path, in its own tmux server; prints
+# computing (and one that computes while they wait): each with the
+# program's path, in its own tmux server; prints
 # each one's name, result and time, its output when it failed, and fails
 # when one fails.
 #   e2e_side_by_side.sh PROGRAM SCRIPT...
