@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/terminal/logic/remembered.h"
 #include "host/terminal/terminfo.h"
 
 namespace term {
@@ -67,7 +68,8 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   reverse_ = put(Reverse);
   // A description that ends standout with SGR 27 (positive image, reverse
   // off) has the terminal take it.
-  if (put(ExitStandout) == "\033[27m") exitReverse_ = put(ExitStandout);
+  if (const std::string exitStandout = put(ExitStandout); exitStandout == "\033[27m")
+    exitReverse_ = exitStandout;
   clear_ = put(Clear);
   clearToEnd_ = put(ClearToEndOfLine);
   up_ = put(Up1);
@@ -87,19 +89,15 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
 }
 
 const std::string& TerminfoCodes::Filled(Parameterised capability, int first, int second) const {
-  const FillKey key{capability, first, second};
-  auto known = filled_.find(key);
-  if (known != filled_.end()) return known->second;
-  return filled_[key] = Fill(parameterised_[static_cast<int>(capability)], first, second);
+  return Remembered(filled_, {capability, first, second},
+                    [&] { return Fill(Text(capability), first, second); });
 }
 
 std::string TerminfoCodes::Moved(Parameterised capability, const std::string& step,
                                  int count) const {
   if (count <= 0) return {};
-  if (!parameterised_[static_cast<int>(capability)].empty()) return Filled(capability, count);
-  std::string out;
-  for (int i = 0; i < count; ++i) out += step;
-  return out;
+  if (!Text(capability).empty()) return Filled(capability, count);
+  return TerminalCodes::Repeat(step, count);
 }
 
 std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {
@@ -123,18 +121,13 @@ std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground)
 }
 
 std::string TerminfoCodes::Style(const CellStyle& style) const {
-  const StyleKey key = KeyOf(style);
-  auto known = styles_.find(key);
-  if (known != styles_.end()) return known->second;
-  return styles_[key] = WorkOutStyle(style);
+  return Remembered(styles_, KeyOf(style), [&] { return WorkOutStyle(style); });
 }
 
 std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
   // The colours back to the terminal's own as well, where sgr0 may not do
   // it, unless both are set anyway.
-  const bool bothColoursSet = style.Foreground.Type != TerminalColour::Kind::Default &&
-                              style.Background.Type != TerminalColour::Kind::Default;
-  std::string out = bothColoursSet ? resetAttributes_ : defaults_;
+  std::string out = style.SetsBothColours() ? resetAttributes_ : defaults_;
   return WithJoinedSgr(out + Added(CellStyle{}, style));
 }
 
@@ -150,10 +143,7 @@ std::string TerminfoCodes::Added(const CellStyle& from, const CellStyle& style) 
 }
 
 std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
-  auto key = std::make_pair(KeyOf(from), KeyOf(to));
-  auto known = changes_.find(key);
-  if (known != changes_.end()) return known->second;
-  return changes_[key] = WorkOutChange(from, to);
+  return Remembered(changes_, {KeyOf(from), KeyOf(to)}, [&] { return WorkOutChange(from, to); });
 }
 
 std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
@@ -181,8 +171,7 @@ std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
   // the character and then the repeat, the repeat follows the glyph just
   // written.
   std::string repeated;
-  if (count >= 2 && glyph.size() == 1 &&
-      !parameterised_[static_cast<int>(Parameterised::Repeat)].empty()) {
+  if (count >= 2 && glyph.size() == 1 && !Text(Parameterised::Repeat).empty()) {
     const std::string& filled =
         Filled(Parameterised::Repeat, static_cast<unsigned char>(glyph[0]), count + 1);
     if (!filled.empty() && filled[0] == glyph[0] && filled.find(glyph[0], 1) == std::string::npos &&

@@ -56,6 +56,10 @@ class TerminfoCodes : public TerminalCodes {
   // out once: tiparm takes thousands of instructions, and a screen asks
   // for the same few moves, colours and repeats again and again.
   const std::string& Filled(Parameterised capability, int first, int second = 0) const;
+  // The capability as the description gives it.
+  const std::string& Text(Parameterised capability) const {
+    return parameterised_[static_cast<int>(capability)];
+  }
   // A move by `count`: the parameterised capability, or `step` that many times.
   std::string Moved(Parameterised capability, const std::string& step, int count) const;
   std::string Colour(const TerminalColour& colour, bool foreground) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/terminal/logic/cp437.h"
+#include "host/terminal/logic/remembered.h"
 
 namespace term {
 
@@ -113,14 +114,9 @@ void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& o
 
 namespace {
 
-bool BothColoursSet(const CellStyle& style) {
-  return style.Foreground.Type != TerminalColour::Kind::Default &&
-         style.Background.Type != TerminalColour::Kind::Default;
-}
-
 // Whether reverse video shows `style` with its colours swapped.
 bool Swappable(const CellStyle& style) {
-  return BothColoursSet(style) && !style.Bold && !style.Blink && !style.Underline &&
+  return style.SetsBothColours() && !style.Bold && !style.Blink && !style.Underline &&
          !style.Invisible;
 }
 
@@ -139,13 +135,11 @@ void ScreenPainter::SetStyle(const CellStyle& style, const StyleKey& key, StyleU
     choices_.clear();
     choicesCodes_ = &codes;
   }
-  const auto choice = std::make_tuple(styleKey_, key, use);
-  auto known = choices_.find(choice);
-  if (known == choices_.end())
-    known = choices_.emplace(choice, ChooseStyle(*style_, style, use, codes)).first;
-  out += known->second.Change;
-  style_ = known->second.Chosen;
-  styleKey_ = known->second.ChosenKey;
+  const StyleChoice& choice = Remembered(choices_, {styleKey_, key, use},
+                                         [&] { return ChooseStyle(*style_, style, use, codes); });
+  out += choice.Change;
+  style_ = choice.Chosen;
+  styleKey_ = choice.ChosenKey;
 }
 
 ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, const CellStyle& style,

@@ -36,6 +36,11 @@ struct CellStyle {
   bool Reverse = false;
   bool Invisible = false;
   bool operator==(const CellStyle&) const = default;
+  // Neither colour is the terminal's own.
+  bool SetsBothColours() const {
+    return Foreground.Type != TerminalColour::Kind::Default &&
+           Background.Type != TerminalColour::Kind::Default;
+  }
 };
 
 // A style as two numbers (one to one for colour numbers below 65,536), to
