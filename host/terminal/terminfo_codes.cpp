@@ -97,7 +97,9 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
                                  int count) const {
   if (count <= 0) return {};
   if (!Text(capability).empty()) return Filled(capability, count);
-  return TerminalCodes::Repeat(step, count);
+  std::string steps;
+  TerminalCodes::Repeat(step, count, steps);
+  return steps;
 }
 
 std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {
@@ -165,21 +167,22 @@ std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle&
   return added.size() < full.size() ? added : full;
 }
 
-std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
+void TerminfoCodes::Repeat(std::string_view glyph, int count, std::string& out) const {
   // rep repeats a one-byte character (terminals that take it, tmux among
   // them, repeat nothing after a glyph of several bytes); where it writes
   // the character and then the repeat, the repeat follows the glyph just
   // written.
-  std::string repeated;
   if (count >= 2 && glyph.size() == 1 && !Text(Parameterised::Repeat).empty()) {
     const std::string& filled =
         Filled(Parameterised::Repeat, static_cast<unsigned char>(glyph[0]), count + 1);
-    if (!filled.empty() && filled[0] == glyph[0] && filled.find(glyph[0], 1) == std::string::npos &&
-        filled.size() - 1 < static_cast<size_t>(count))
-      repeated.assign(filled, 1);
+    if (filled.size() > 1 && filled[0] == glyph[0] &&
+        filled.find(glyph[0], 1) == std::string::npos &&
+        filled.size() - 1 < static_cast<size_t>(count)) {
+      out.append(filled, 1);
+      return;
+    }
   }
-  if (!repeated.empty()) return repeated;
-  return TerminalCodes::Repeat(glyph, count);
+  TerminalCodes::Repeat(glyph, count, out);
 }
 
 std::string TerminfoCodes::MoveTo(int column, int row) const {

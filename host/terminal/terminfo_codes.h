@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/terminal/logic/terminal_codes.h"
@@ -19,7 +20,7 @@ class TerminfoCodes : public TerminalCodes {
 
   std::string Style(const CellStyle& style) const override;
   std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override;
-  std::string Repeat(const std::string& glyph, int count) const override;
+  void Repeat(std::string_view glyph, int count, std::string& out) const override;
   std::string MoveTo(int column, int row) const override;
   std::string ClearScreen() const override { return clear_; }
   std::string ClearToEndOfLine() const override { return clearToEnd_; }

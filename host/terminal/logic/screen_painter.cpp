@@ -11,10 +11,13 @@ namespace {
 
 // The cell that most of the screen holds (of those held as often, the
 // lowest), counted run by run in a table addressed by the cell: a screen
-// holds few kinds of cell, mostly in runs.
+// holds few kinds of cell, mostly in runs. The table is sized by the runs
+// (no more kinds of cell than runs), a few pages fewer than by the cells.
 uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
+  size_t runs = 0;
+  for (size_t at = 0; at < cells.size(); ++at) runs += at == 0 || cells[at] != cells[at - 1];
   size_t size = 16;
-  while (size < 2 * cells.size()) size *= 2;
+  while (size < 2 * runs) size *= 2;
   // Each slot: how often (0: a free slot) above the cell's 16 bits.
   std::vector<uint64_t> counts(size);
   uint16_t common = 0;
@@ -35,42 +38,40 @@ uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
   return common;
 }
 
-// The glyph that shows code page 437 character `ch`, in UTF-8.
-const std::string& Utf8Glyph(uint8_t ch) {
-  static const std::array<std::string, 256> glyphs = [] {
-    std::array<std::string, 256> table;
-    for (int code = 0; code < 256; ++code)
-      AppendUtf8(table[code], GlyphOf(static_cast<uint8_t>(code)));
-    return table;
-  }();
-  return glyphs[ch];
-}
-
 }  // namespace
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
   if (lookRules_ && *lookRules_ == rules) return;
-  for (int attr = 0; attr < 256; ++attr) {
-    Look& look = looks_[attr];
-    look.Style = rules.StyleOf(static_cast<uint8_t>(attr));
-    look.Invisible = look.Style.Invisible;
-    if (look.Invisible) look.Style = CellStyle{};
-    look.Key = KeyOf(look.Style);
-    look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
-  }
+  learned_.fill(false);
   lookRules_ = rules;
 }
 
-inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) const {
-  const Look& look = looks_[cell >> 8];
+void ScreenPainter::Learn(uint8_t attr) {
+  Look& look = looks_[attr];
+  look.Style = lookRules_->StyleOf(attr);
+  look.Invisible = look.Style.Invisible;
+  if (look.Invisible) look.Style = CellStyle{};
+  look.Key = KeyOf(look.Style);
+  look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
+  learned_[attr] = true;
+}
+
+inline const ScreenPainter::Look& ScreenPainter::LookOf(uint16_t cell) {
+  const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+  if (!learned_[attr]) Learn(attr);
+  return looks_[attr];
+}
+
+inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) {
+  const Look& look = LookOf(cell);
   return look.ShowsBlanksAsBackground &&
          (look.Invisible || GlyphOf(static_cast<uint8_t>(cell)) == U' ');
 }
 
-inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) const {
+inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) {
   if (a == b) return true;
   return ShowsBackgroundOnly(a) && ShowsBackgroundOnly(b) &&
-         looks_[a >> 8].Style.Background == looks_[b >> 8].Style.Background;
+         LookOf(a).Style.Background == LookOf(b).Style.Background;
 }
 
 void ScreenPainter::Forget() {
@@ -208,7 +209,7 @@ void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
   if (clearsInBackground_ && place_.FillsTerminal()) {
     const uint16_t common = MostCommonCell(screen.Cells);
     if (ShowsBackgroundOnly(common)) {
-      style = looks_[common >> 8].Style;
+      style = LookOf(common).Style;
       ground = common;
     }
   }
@@ -236,27 +237,30 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
     ++same;
     if (changed[same]) end = same;
   }
-  const Look& look = looks_[cell >> 8];
+  const Look& look = LookOf(cell);
   const bool blank = ShowsBackgroundOnly(cell);
-  const std::string& glyph = Utf8Glyph(look.Invisible ? ' ' : static_cast<uint8_t>(cell));
+  const Utf8Bytes glyph = Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(cell)));
   const int count = end - column + 1;
-  const std::string repeated = codes.Repeat(glyph, count - 1);
   // Blanks to the end of the row: cleared, where that fills them in the
   // background (a blank shows only its background unless underlined or
-  // reversed).
+  // reversed) in fewer bytes than writing them.
   if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns) {
     const std::string clear = codes.ClearToEndOfLine();
-    if (!clear.empty() && clear.size() < glyph.size() + repeated.size()) {
-      MoveTo({column, row}, codes, out);
-      SetStyle(look.Style, look.Key, StyleUse::Clearing, codes, out);
-      out += clear;
-      return ScreenColumns + 1;
+    if (!clear.empty()) {
+      written_.clear();
+      codes.Repeat(glyph.View(), count - 1, written_);
+      if (clear.size() < glyph.Size + written_.size()) {
+        MoveTo({column, row}, codes, out);
+        SetStyle(look.Style, look.Key, StyleUse::Clearing, codes, out);
+        out += clear;
+        return ScreenColumns + 1;
+      }
     }
   }
   MoveTo({column, row}, codes, out, true);
   SetStyle(look.Style, look.Key, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
-  out += glyph;
-  out += repeated;
+  out += glyph.View();
+  codes.Repeat(glyph.View(), count - 1, out);
   // After the last column the terminal may wrap or stay: not known.
   afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows
                    ? Cell{1, row + 1}
