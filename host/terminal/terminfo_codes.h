@@ -63,12 +63,12 @@ class TerminfoCodes : public TerminalCodes {
   }
   // A move by `count`: the parameterised capability, or `step` that many times.
   std::string Moved(Parameterised capability, const std::string& step, int count) const;
-  std::string Colour(const TerminalColour& colour, bool foreground) const;
+  void AddColour(const TerminalColour& colour, bool foreground, std::string& out) const;
   // ChangeStyle worked out afresh.
   std::string WorkOutChange(const CellStyle& from, const CellStyle& to) const;
-  // The attributes of `style` that `from` lacks, and the colours that
-  // differ (none may go back to the terminal's own).
-  std::string Added(const CellStyle& from, const CellStyle& style) const;
+  // Appends the attributes of `style` that `from` lacks, and the colours
+  // that differ (none may go back to the terminal's own).
+  void AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const;
 
   bool directColour_;
   bool mouseReports_ = false;

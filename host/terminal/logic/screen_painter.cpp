@@ -14,8 +14,8 @@ namespace {
 // holds few kinds of cell, mostly in runs. The table is sized by the runs
 // (no more kinds of cell than runs), a few pages fewer than by the cells.
 uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
-  size_t runs = 0;
-  for (size_t at = 0; at < cells.size(); ++at) runs += at == 0 || cells[at] != cells[at - 1];
+  size_t runs = cells.empty() ? 0 : 1;
+  for (size_t at = 1; at < cells.size(); ++at) runs += cells[at] != cells[at - 1];
   size_t size = 16;
   while (size < 2 * runs) size *= 2;
   // Each slot: how often (0: a free slot) above the cell's 16 bits.
@@ -223,17 +223,22 @@ void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
   // own colours, nothing that the screen's cells hold.
   drawn_.Rows = screen.Rows;
   drawn_.Cells.resize(screen.Cells.size());
-  for (size_t index = 0; index < screen.Cells.size(); ++index)
-    drawn_.Cells[index] = ground ? *ground : static_cast<uint16_t>(~screen.Cells[index]);
+  if (ground) {
+    std::fill(drawn_.Cells.begin(), drawn_.Cells.end(), *ground);
+  } else {
+    std::transform(screen.Cells.begin(), screen.Cells.end(), drawn_.Cells.begin(),
+                   [](uint16_t cell) { return static_cast<uint16_t>(~cell); });
+  }
 }
 
 int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int last,
                             const RowChanges& changed, const TerminalCodes& codes,
                             std::string& out) {
-  const uint16_t cell = screen.At(column, row);
+  const uint16_t* cells = &screen.At(1, row);
+  const uint16_t cell = cells[column - 1];
   int end = column;   // the last changed cell of the run
   int same = column;  // the last cell of the run
-  while (same < last && screen.At(same + 1, row) == cell) {
+  while (same < last && cells[same] == cell) {
     ++same;
     if (changed[same]) end = same;
   }
@@ -286,8 +291,20 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
     const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows
                          ? ScreenColumns - 1
                          : ScreenColumns;
-    for (int column = 1; column <= last; ++column)
-      changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row));
+    // A screen is mostly runs of one cell over runs of another: each pair
+    // of cells is compared once for the run.
+    const uint16_t* now = &screen.At(1, row);
+    const uint16_t* was = &drawn_.At(1, row);
+    uint32_t pair = 0;
+    bool alike = true;
+    for (int column = 1; column <= last; ++column) {
+      const uint32_t cells = uint32_t{now[column - 1]} << 16 | was[column - 1];
+      if (column == 1 || cells != pair) {
+        pair = cells;
+        alike = LookAlike(now[column - 1], was[column - 1]);
+      }
+      changed[column] = everything || !alike;
+    }
     for (int column = 1; column <= last;) {
       column =
           changed[column] ? PaintRun(screen, column, row, last, changed, codes, out) : column + 1;
