@@ -43,6 +43,12 @@ bool OnScreen(const VirtualPc::State& state, int col, int row) {
   return col >= 1 && col <= ScreenColumns && row >= 1 && row <= state.Rows;
 }
 
+// Whether the word at `offset` of the BIOS data area holds a byte of the
+// timer tick count.
+bool HoldsTimerTicks(uint16_t offset) {
+  return offset + 1u >= pc::BiosTimerTicks && offset < pc::BiosTimerTicks + 4u;
+}
+
 uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
   size_t length = std::min<size_t>(text.size(), capacity);
   std::memcpy(buffer, text.data(), length);
@@ -278,9 +284,13 @@ void VirtualPc::WriteDacRegister(uint8_t reg, pc::DacColour colour) {
 
 // --- BIOS data area.
 
-uint16_t VirtualPc::ReadBiosWord(uint16_t offset) { return state_->Word(offset); }
+uint16_t VirtualPc::ReadBiosWord(uint16_t offset) {
+  if (HoldsTimerTicks(offset)) state_->AskTimeOfDaySource();
+  return state_->Word(offset);
+}
 
 void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
+  if (HoldsTimerTicks(offset)) state_->AskTimeOfDaySource();
   state_->SetWord(offset, value);
   if (offset >= BiosVideoMode && offset <= BiosModeControl) ++state_->Generation;
 }
@@ -289,11 +299,22 @@ void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
 
 uint64_t VirtualPc::Now() const { return state_->NowMs; }
 
-void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) {
+void VirtualPc::State::SetTimeOfDay(pc::TimeOfDay time) {
+  TimeOfDaySource = nullptr;
   uint64_t msOfDay =
       ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 + time.Hundredths * 10ull;
-  state_->DayStartMs = (msOfDay % MsPerDay + MsPerDay - state_->NowMs % MsPerDay) % MsPerDay;
-  state_->UpdateTimerTicks();
+  DayStartMs = (msOfDay % MsPerDay + MsPerDay - NowMs % MsPerDay) % MsPerDay;
+  UpdateTimerTicks();
+}
+
+void VirtualPc::State::AskTimeOfDaySource() {
+  if (TimeOfDaySource) SetTimeOfDay(TimeOfDaySource());
+}
+
+void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) { state_->SetTimeOfDay(time); }
+
+void VirtualPc::SetTimeOfDaySource(pc::TimeOfDay (*source)()) {
+  state_->TimeOfDaySource = source;
 }
 
 void VirtualPc::AdvanceClock(uint64_t milliseconds) {
@@ -303,6 +324,7 @@ void VirtualPc::AdvanceClock(uint64_t milliseconds) {
 }
 
 pc::TimeOfDay VirtualPc::Time() {
+  state_->AskTimeOfDaySource();
   uint64_t ms = (state_->DayStartMs + state_->NowMs) % MsPerDay;
   return {static_cast<uint8_t>(ms / 3600000), static_cast<uint8_t>(ms / 60000 % 60),
           static_cast<uint8_t>(ms / 1000 % 60), static_cast<uint8_t>(ms / 10 % 100)};
