@@ -169,6 +169,15 @@ uint64_t VirtualPc::ScreenGeneration() const { return state_->Generation; }
 
 // --- Video services.
 
+// Here, beside the services that call it for every cell, so that it costs
+// no call while no pointer is drawn.
+void VirtualPc::NoteVideoAccess(size_t first, size_t count) {
+  const State::MouseDriver& m = state_->Mouse;
+  if (m.Drawn && static_cast<size_t>(m.DrawnAt) >= first &&
+      static_cast<size_t>(m.DrawnAt) < first + count)
+    ++state_->PointerCellTouches;
+}
+
 uint16_t VirtualPc::ReadCell(uint16_t index) {
   NoteVideoAccess(index, 1);
   return index < state_->ScreenCells ? state_->Cells[index] : 0;
