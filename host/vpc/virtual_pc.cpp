@@ -169,17 +169,21 @@ uint64_t VirtualPc::ScreenGeneration() const { return state_->Generation; }
 
 // --- Video services.
 
-// Here, beside the services that call it for every cell, so that it costs
-// no call while no pointer is drawn.
-void VirtualPc::NoteVideoAccess(size_t first, size_t count) {
-  const State::MouseDriver& m = state_->Mouse;
+namespace {
+
+// The program reads or writes `count` cells of video memory from `first`
+// on. Inline: the video services call it for every cell.
+inline void NoteVideoAccess(VirtualPc::State& state, size_t first, size_t count) {
+  const VirtualPc::State::MouseDriver& m = state.Mouse;
   if (m.Drawn && static_cast<size_t>(m.DrawnAt) >= first &&
       static_cast<size_t>(m.DrawnAt) < first + count)
-    ++state_->PointerCellTouches;
+    ++state.PointerCellTouches;
 }
 
+}  // namespace
+
 uint16_t VirtualPc::ReadCell(uint16_t index) {
-  NoteVideoAccess(index, 1);
+  NoteVideoAccess(*state_, index, 1);
   return index < state_->ScreenCells ? state_->Cells[index] : 0;
 }
 
@@ -188,7 +192,7 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
     ++state_->StrayCellWrites;
     return;
   }
-  NoteVideoAccess(index, 1);
+  NoteVideoAccess(*state_, index, 1);
   state_->Cells[index] = cell;
   ++state_->Generation;
 }
@@ -219,7 +223,7 @@ void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIn
   auto found = state_->CellBlocks.find(block);
   if (found == state_->CellBlocks.end()) return;
   std::vector<uint16_t>& cells = found->second;
-  NoteVideoAccess(screenIndex, count);
+  NoteVideoAccess(*state_, screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
     cells[blockIndex + i] =
         screenIndex + i < state_->ScreenCells ? state_->Cells[screenIndex + i] : 0;
@@ -231,7 +235,7 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   if (found == state_->CellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
   if (screenIndex + count > state_->ScreenCells) ++state_->StrayCellWrites;
-  NoteVideoAccess(screenIndex, count);
+  NoteVideoAccess(*state_, screenIndex, count);
   for (size_t i = 0;
        i < count && blockIndex + i < cells.size() && screenIndex + i < state_->ScreenCells; ++i)
     state_->Cells[screenIndex + i] = cells[blockIndex + i];

@@ -321,8 +321,6 @@ class VirtualPc : public pc::Machine {
   void WaitOnce(void (Host::*outsideWait)(VirtualPc&));
   // Moves waiting QueueKeystrokes keystrokes into the ring, at most `count`.
   void FeedQueuedKeys(size_t count);
-  // The program reads or writes `count` cells of video memory from `first` on.
-  void NoteVideoAccess(size_t first, size_t count);
 
  public:
   // The machine's state; defined in host/vpc/state.h for the files that
