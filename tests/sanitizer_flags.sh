@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A build with sanitizer flags in CMAKE_CXX_FLAGS, the way most people turn
-# them on: the Linux program is linked dynamically even where a static PIE
+# them on: the Linux program is linked dynamically even where a static link
 # is asked for (a sanitizer's run time crashes in one before main), and the
 # unit tests' sources that take the sanitizer's interface compile with the
 # compiler given (g++ ships no header for the allocator's interface).
@@ -29,10 +29,11 @@ configure sanitized -DCMAKE_CXX_FLAGS="$flags" || exit 1
 wait "$plain_configured" || exit 1
 plain=$(link_line plain) || exit 1
 sanitized=$(link_line sanitized) || exit 1
-if [[ $plain == *-static-pie* ]]; then
-  [[ $sanitized == *-static-pie* ]] && { echo "sanitizer flags given, and still a static PIE: $sanitized"; status=1; }
+static_link='(^| )-static(-pie)?( |$)'
+if [[ $plain =~ $static_link ]]; then
+  [[ $sanitized =~ $static_link ]] && { echo "sanitizer flags given, and still linked statically: $sanitized"; status=1; }
 else
-  echo "(no static libtinfo here: the static PIE is not made at all)"
+  echo "(no static libtinfo here: the static program is not made at all)"
 fi
 grep -q 'Sanitizer flags given: the Linux program is linked dynamically' "$scratch/sanitized.log" \
   || { echo "configure did not say that the program is linked dynamically"; cat "$scratch/sanitized.log"; status=1; }
