@@ -18,18 +18,19 @@ uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
   for (size_t at = 1; at < cells.size(); ++at) runs += cells[at] != cells[at - 1];
   size_t size = 16;
   while (size < 2 * runs) size *= 2;
-  // Each slot: how often (0: a free slot) above the cell's 16 bits.
-  std::vector<uint64_t> counts(size);
+  // Each slot: how often (0: a free slot) above the cell's 16 bits (a
+  // screen has 2,000 cells at most).
+  std::vector<uint32_t> counts(size);
   uint16_t common = 0;
-  uint64_t most = 0;
+  uint32_t most = 0;
   for (size_t start = 0, end; start < cells.size(); start = end) {
     const uint16_t cell = cells[start];
     for (end = start + 1; end < cells.size() && cells[end] == cell;) ++end;
     size_t slot = (cell * 40503u) & (size - 1);
     while (counts[slot] != 0 && static_cast<uint16_t>(counts[slot]) != cell)
       slot = (slot + 1) & (size - 1);
-    counts[slot] = (counts[slot] | cell) + (uint64_t{end - start} << 16);
-    const uint64_t times = counts[slot] >> 16;
+    counts[slot] = (counts[slot] | cell) + (static_cast<uint32_t>(end - start) << 16);
+    const uint32_t times = counts[slot] >> 16;
     if (times > most || (times == most && cell < common)) {
       common = cell;
       most = times;
@@ -277,8 +278,14 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
                                  const StyleRules& rules, const TerminalCodes& codes) {
   std::string out;
+  Paint(screen, cursorHidden, rules, codes, out);
+  return out;
+}
+
+void ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+                          const TerminalCodes& codes, std::string& out) {
   // A first paint writes some kilobytes.
-  if (!known_) out.reserve(8192);
+  if (!known_) out.reserve(out.size() + 8192);
   LearnLooks(rules);
   if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
@@ -320,14 +327,13 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
   if ((cursorHidden || !onScreen) && canHide) {
     if (cursorShown_ != false) out += codes.HideCursor();
     cursorShown_ = false;
-    return out;
+    return;
   }
   MoveTo({std::clamp(screen.CursorColumn, 1, ScreenColumns),
           std::clamp(screen.CursorRow, 1, screen.Rows)},
          codes, out);
   if (cursorShown_ != true) out += codes.ShowCursor();
   cursorShown_ = true;
-  return out;
 }
 
 std::string ScreenPainter::PaintMessage(const std::vector<std::string>& lines,

@@ -35,6 +35,9 @@ class ScreenPainter {
   // the virtual cursor's cell where the terminal cannot hide it.
   std::string Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
                     const TerminalCodes& codes);
+  // The same, appended to `out`.
+  void Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+             const TerminalCodes& codes, std::string& out);
   // The terminal shows these lines of text instead, from the top left,
   // cursor hidden; the next Paint draws everything.
   std::string PaintMessage(const std::vector<std::string>& lines, const TerminalCodes& codes);
