@@ -298,19 +298,19 @@ void ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const St
     const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows
                          ? ScreenColumns - 1
                          : ScreenColumns;
-    // A screen is mostly runs of one cell over runs of another: each pair
-    // of cells is compared once for the run.
     const uint16_t* now = &screen.At(1, row);
     const uint16_t* was = &drawn_.At(1, row);
-    uint32_t pair = 0;
-    bool alike = true;
-    for (int column = 1; column <= last; ++column) {
-      const uint32_t cells = uint32_t{now[column - 1]} << 16 | was[column - 1];
-      if (column == 1 || cells != pair) {
-        pair = cells;
-        alike = LookAlike(now[column - 1], was[column - 1]);
-      }
-      changed[column] = everything || !alike;
+    // A row the terminal shows already has nothing to be drawn.
+    if (!everything && std::equal(now, now + last, was)) continue;
+    // A screen is mostly runs of one cell over runs of another: each pair
+    // of cells is compared once for its run.
+    for (int column = 1; column <= last;) {
+      const uint16_t cell = now[column - 1], shown = was[column - 1];
+      int end = column;
+      while (end < last && now[end] == cell && was[end] == shown) ++end;
+      const bool differs = everything || !LookAlike(cell, shown);
+      std::fill(changed.begin() + column, changed.begin() + end + 1, differs);
+      column = end + 1;
     }
     for (int column = 1; column <= last;) {
       column =
