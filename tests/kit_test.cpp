@@ -103,6 +103,22 @@ TEST_F(KitTest, ClearAreaAndRecolourRun) {
   EXPECT_EQ(machine.Cell(6, 3), 0x17B0);
 }
 
+// Cells of the area off the screen are skipped: none wraps onto the next
+// row or lands past the last.
+TEST_F(KitTest, ClearAreaPastTheScreenEdgesClearsWhatIsOnIt) {
+  Draw([] {
+    kit::ClearArea(0, 0, 2, 1, 'a', 0x1F);
+    kit::ClearArea(79, 24, 90, 30, 'b', 0x2F);
+  });
+  EXPECT_EQ(machine.Text(1, 1, 3), "aa ");
+  EXPECT_EQ(machine.CharAt(1, 2), ' ');
+  EXPECT_EQ(machine.Text(79, 24, 2), "bb");
+  EXPECT_EQ(machine.Text(79, 25, 2), "bb");
+  EXPECT_EQ(machine.CharAt(78, 25), ' ');
+  EXPECT_EQ(machine.CharAt(1, 25), ' ');
+  EXPECT_EQ(machine.StrayCellWrites(), 0u);
+}
+
 TEST_F(KitTest, DrawFrameWithTheStartSetAndACentredHeader) {
   Draw([] { kit::DrawFrame(31, 8, 50, 16, 0x70, " Main Menu ", 0x71); });
   const std::vector<std::pair<std::pair<int, int>, uint8_t>> corners = {

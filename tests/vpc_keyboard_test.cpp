@@ -128,6 +128,11 @@ TEST(VpcScheduledKeys, KeysThatFindTheRingFullWaitForRoom) {
   EXPECT_EQ(machine.KeyboardRing().back(), 0x2000);
 }
 
+uint32_t TimerTicks(VirtualPc& machine) {
+  return machine.ReadBiosWord(pc::BiosTimerTicks) |
+         static_cast<uint32_t>(machine.ReadBiosWord(pc::BiosTimerTicks + 2)) << 16;
+}
+
 TEST(VpcClock, TimerTicksAndTimeOfDayFollowTheVirtualClock) {
   VirtualPc machine;
   machine.SetTimeOfDay({23, 59, 59, 50});
@@ -138,9 +143,45 @@ TEST(VpcClock, TimerTicksAndTimeOfDayFollowTheVirtualClock) {
   EXPECT_EQ(time.Second, 0);
   EXPECT_EQ(time.Hundredths, 50);
   machine.SetTimeOfDay({1, 0, 0, 0});
-  uint32_t ticks = machine.ReadBiosWord(pc::BiosTimerTicks) |
-                   static_cast<uint32_t>(machine.ReadBiosWord(pc::BiosTimerTicks + 2)) << 16;
-  EXPECT_EQ(ticks, 65543u);  // 3600 s at 18.2065 ticks a second
+  EXPECT_EQ(TimerTicks(machine), 65543u);  // 3600 s at 18.2065 ticks a second
+}
+
+int sourceAsked = 0;
+pc::TimeOfDay TenPast() {
+  ++sourceAsked;
+  return {10, 10, 0, 0};
+}
+
+// The source is asked once, when the clock is first read, and gives the
+// time of day at that moment, however long the machine ran before.
+TEST(VpcClock, TimeOfDaySourceIsAskedAtTheFirstReadOfTheClock) {
+  sourceAsked = 0;
+  VirtualPc byTime;
+  byTime.SetTimeOfDaySource(TenPast);
+  byTime.AdvanceClock(5000);
+  byTime.ReadBiosWord(pc::BiosKeyboardHead);
+  EXPECT_EQ(sourceAsked, 0);
+  EXPECT_EQ(byTime.Time().Minute, 10);
+  byTime.AdvanceClock(60000);
+  pc::TimeOfDay later = byTime.Time();
+  EXPECT_EQ(later.Hour, 10);
+  EXPECT_EQ(later.Minute, 11);
+  EXPECT_EQ(later.Second, 0);
+  EXPECT_EQ(sourceAsked, 1);
+
+  VirtualPc byTicks;
+  byTicks.SetTimeOfDaySource(TenPast);
+  byTicks.AdvanceClock(5000);
+  EXPECT_EQ(TimerTicks(byTicks), 36600ull * 1193180 / 65536);  // 10:10:00
+  EXPECT_EQ(sourceAsked, 2);
+
+  // A time of day set before the first read stands.
+  VirtualPc set;
+  set.SetTimeOfDaySource(TenPast);
+  set.SetTimeOfDay({1, 0, 0, 0});
+  EXPECT_EQ(set.Time().Hour, 1);
+  EXPECT_EQ(TimerTicks(set), 65543u);
+  EXPECT_EQ(sourceAsked, 2);
 }
 
 class RecordingHost : public vpc::Host {

@@ -227,9 +227,7 @@ std::string FindOnPath(const std::string& name, const std::string& searchPath) {
   }
 }
 
-PrintSpooler::PrintSpooler(SpoolerSettings settings) : settings_(std::move(settings)) {
-  if (pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
-}
+PrintSpooler::PrintSpooler(SpoolerSettings settings) : settings_(std::move(settings)) {}
 
 PrintSpooler::~PrintSpooler() {
   {
@@ -349,7 +347,7 @@ bool PrintSpooler::CommandAvailable(std::unique_lock<std::mutex>& lock) {
   if (!settings_.PrintCommand.empty()) return true;
   if (!lpQuestion_ && (!lpAnswer_ || Clock::now() - lpAnsweredAt_ >= LpCheckInterval)) {
     lpQuestion_ = true;
-    if (!watch_.joinable()) watch_ = std::thread([this] { Watch(); });
+    StartWatch();
     wake_.notify_all();
   }
   if (!lpAnswer_)
@@ -396,8 +394,14 @@ bool PrintSpooler::StartJob() {
   offLineFor_ = NoPrinter::None;
   // The watch that ends idle jobs starts with the first job: a run that
   // prints nothing has no thread to start.
-  if (!watch_.joinable()) watch_ = std::thread([this] { Watch(); });
+  StartWatch();
   return true;
+}
+
+void PrintSpooler::StartWatch() {
+  if (watch_.joinable()) return;
+  if (pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+  watch_ = std::thread([this] { Watch(); });
 }
 
 void PrintSpooler::EndJob(bool reportStatus) {

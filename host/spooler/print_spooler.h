@@ -94,6 +94,8 @@ class PrintSpooler : public vpc::PrinterPort {
   // Takes the status of every ended command whose input was closed.
   void ReapEnded();
   void Watch();
+  // Starts the watch, with the pipe that stops it, unless it runs.
+  void StartWatch();
   // A job that stopped taking the run's bytes: the run fails.
   uint16_t FailRun();
   // Whether the run still counts as failed; a failed run passes after the
@@ -121,7 +123,9 @@ class PrintSpooler : public vpc::PrinterPort {
   Clock::time_point lpAnsweredAt_{};
   bool lpQuestion_ = false;
   NoPrinter offLineFor_ = NoPrinter::None;
-  int stopPipe_[2] = {-1, -1};  // written to when the watch must stop at once
+  // Written to when the watch must stop at once; made with the watch, so
+  // that a run that never prints makes none.
+  int stopPipe_[2] = {-1, -1};
   std::thread watch_;
 };
 

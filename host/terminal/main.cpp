@@ -78,7 +78,7 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
                             term::DosPathOf((programDirectory / OwnName(ownExecutable)).string());
   machine.SetCommandLine(programPath,
                          term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
-  machine.SetTimeOfDay(HostTimeOfDay());
+  machine.SetTimeOfDaySource(HostTimeOfDay);
 }
 
 int Run(int argc, char** argv, const std::string& ownExecutable) {

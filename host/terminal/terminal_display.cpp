@@ -227,7 +227,7 @@ StyleRules TerminalDisplay::RulesFor(const vpc::VirtualPc& machine) const {
   for (int colour = 0; colour < 16; ++colour) {
     shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
   }
-  rules.Palette = PaletteFor(choice_.Depth, shades);
+  rules.Palette = palettes_.For(choice_.Depth, shades);
   return rules;
 }
 

@@ -100,6 +100,8 @@ class TerminalDisplay {
     bool operator==(const Shown&) const = default;
   };
   std::optional<Shown> shown_;
+  // The palette of the last rules (RulesFor is asked at every draw).
+  mutable PaletteMemo palettes_;
   bool mouseReports_ = false;
   // How the user types the interrupt character ("Ctrl-C"), if it works.
   std::string interruptCharacter_;

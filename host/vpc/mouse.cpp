@@ -50,13 +50,6 @@ void UpdatePointer(VirtualPc::State& state) {
 
 }  // namespace
 
-void VirtualPc::NoteVideoAccess(size_t first, size_t count) {
-  const Driver& m = state_->Mouse;
-  if (m.Drawn && static_cast<size_t>(m.DrawnAt) >= first &&
-      static_cast<size_t>(m.DrawnAt) < first + count)
-    ++state_->PointerCellTouches;
-}
-
 void VirtualPc::InstallMouse(bool wheel, bool drawsPointer) {
   ErasePointer(*state_);
   Driver& m = state_->Mouse;

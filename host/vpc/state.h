@@ -136,6 +136,7 @@ struct VirtualPc::State {
   // Clock and speaker.
   uint64_t NowMs = 0;
   uint64_t DayStartMs = 8ull * 3600 * 1000;  // time of day at power-on
+  pc::TimeOfDay (*TimeOfDaySource)() = nullptr;  // asked at the clock's first read
   std::vector<ToneRecord> Tones;
   bool Sounding = false;
   uint64_t Calibrations = 0;
@@ -183,6 +184,10 @@ struct VirtualPc::State {
   void SetWord(uint16_t offset, uint16_t value);
   // Sets the BIOS tick count from the time of day.
   void UpdateTimerTicks();
+  // The time of day is `time` now.
+  void SetTimeOfDay(pc::TimeOfDay time);
+  // Takes the time of day from its source, once, before the clock is read.
+  void AskTimeOfDaySource();
 };
 
 }  // namespace vpc

@@ -43,6 +43,12 @@ bool OnScreen(const VirtualPc::State& state, int col, int row) {
   return col >= 1 && col <= ScreenColumns && row >= 1 && row <= state.Rows;
 }
 
+// Whether the word at `offset` of the BIOS data area holds a byte of the
+// timer tick count.
+bool HoldsTimerTicks(uint16_t offset) {
+  return offset + 1u >= pc::BiosTimerTicks && offset < pc::BiosTimerTicks + 4u;
+}
+
 uint8_t CopyOut(const std::string& text, char* buffer, uint8_t capacity) {
   size_t length = std::min<size_t>(text.size(), capacity);
   std::memcpy(buffer, text.data(), length);
@@ -163,8 +169,21 @@ uint64_t VirtualPc::ScreenGeneration() const { return state_->Generation; }
 
 // --- Video services.
 
+namespace {
+
+// The program reads or writes `count` cells of video memory from `first`
+// on. Inline: the video services call it for every cell.
+inline void NoteVideoAccess(VirtualPc::State& state, size_t first, size_t count) {
+  const VirtualPc::State::MouseDriver& m = state.Mouse;
+  if (m.Drawn && static_cast<size_t>(m.DrawnAt) >= first &&
+      static_cast<size_t>(m.DrawnAt) < first + count)
+    ++state.PointerCellTouches;
+}
+
+}  // namespace
+
 uint16_t VirtualPc::ReadCell(uint16_t index) {
-  NoteVideoAccess(index, 1);
+  NoteVideoAccess(*state_, index, 1);
   return index < state_->ScreenCells ? state_->Cells[index] : 0;
 }
 
@@ -173,7 +192,7 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
     ++state_->StrayCellWrites;
     return;
   }
-  NoteVideoAccess(index, 1);
+  NoteVideoAccess(*state_, index, 1);
   state_->Cells[index] = cell;
   ++state_->Generation;
 }
@@ -204,7 +223,7 @@ void VirtualPc::SaveCells(uint16_t block, uint16_t blockIndex, uint16_t screenIn
   auto found = state_->CellBlocks.find(block);
   if (found == state_->CellBlocks.end()) return;
   std::vector<uint16_t>& cells = found->second;
-  NoteVideoAccess(screenIndex, count);
+  NoteVideoAccess(*state_, screenIndex, count);
   for (size_t i = 0; i < count && blockIndex + i < cells.size(); ++i)
     cells[blockIndex + i] =
         screenIndex + i < state_->ScreenCells ? state_->Cells[screenIndex + i] : 0;
@@ -216,7 +235,7 @@ void VirtualPc::RestoreCells(uint16_t block, uint16_t blockIndex, uint16_t scree
   if (found == state_->CellBlocks.end()) return;
   const std::vector<uint16_t>& cells = found->second;
   if (screenIndex + count > state_->ScreenCells) ++state_->StrayCellWrites;
-  NoteVideoAccess(screenIndex, count);
+  NoteVideoAccess(*state_, screenIndex, count);
   for (size_t i = 0;
        i < count && blockIndex + i < cells.size() && screenIndex + i < state_->ScreenCells; ++i)
     state_->Cells[screenIndex + i] = cells[blockIndex + i];
@@ -278,9 +297,13 @@ void VirtualPc::WriteDacRegister(uint8_t reg, pc::DacColour colour) {
 
 // --- BIOS data area.
 
-uint16_t VirtualPc::ReadBiosWord(uint16_t offset) { return state_->Word(offset); }
+uint16_t VirtualPc::ReadBiosWord(uint16_t offset) {
+  if (HoldsTimerTicks(offset)) state_->AskTimeOfDaySource();
+  return state_->Word(offset);
+}
 
 void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
+  if (HoldsTimerTicks(offset)) state_->AskTimeOfDaySource();
   state_->SetWord(offset, value);
   if (offset >= BiosVideoMode && offset <= BiosModeControl) ++state_->Generation;
 }
@@ -289,11 +312,22 @@ void VirtualPc::WriteBiosWord(uint16_t offset, uint16_t value) {
 
 uint64_t VirtualPc::Now() const { return state_->NowMs; }
 
-void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) {
+void VirtualPc::State::SetTimeOfDay(pc::TimeOfDay time) {
+  TimeOfDaySource = nullptr;
   uint64_t msOfDay =
       ((time.Hour * 60ull + time.Minute) * 60 + time.Second) * 1000 + time.Hundredths * 10ull;
-  state_->DayStartMs = (msOfDay % MsPerDay + MsPerDay - state_->NowMs % MsPerDay) % MsPerDay;
-  state_->UpdateTimerTicks();
+  DayStartMs = (msOfDay % MsPerDay + MsPerDay - NowMs % MsPerDay) % MsPerDay;
+  UpdateTimerTicks();
+}
+
+void VirtualPc::State::AskTimeOfDaySource() {
+  if (TimeOfDaySource) SetTimeOfDay(TimeOfDaySource());
+}
+
+void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) { state_->SetTimeOfDay(time); }
+
+void VirtualPc::SetTimeOfDaySource(pc::TimeOfDay (*source)()) {
+  state_->TimeOfDaySource = source;
 }
 
 void VirtualPc::AdvanceClock(uint64_t milliseconds) {
@@ -303,6 +337,7 @@ void VirtualPc::AdvanceClock(uint64_t milliseconds) {
 }
 
 pc::TimeOfDay VirtualPc::Time() {
+  state_->AskTimeOfDaySource();
   uint64_t ms = (state_->DayStartMs + state_->NowMs) % MsPerDay;
   return {static_cast<uint8_t>(ms / 3600000), static_cast<uint8_t>(ms / 60000 % 60),
           static_cast<uint8_t>(ms / 1000 % 60), static_cast<uint8_t>(ms / 10 % 100)};

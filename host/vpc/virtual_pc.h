@@ -177,6 +177,10 @@ class VirtualPc : public pc::Machine {
   uint64_t Now() const;
   void AdvanceClock(uint64_t milliseconds);  // feeds scheduled keys that fall due
   void SetTimeOfDay(pc::TimeOfDay time);
+  // The time of day comes from `source` when the program first reads the
+  // clock (the time service or the BIOS tick count), as if set then: a
+  // program that never reads it does not pay for the host's local time.
+  void SetTimeOfDaySource(pc::TimeOfDay (*source)());
   const std::vector<ToneRecord>& Tones() const;
   // Forgets the tones sounded so far (a long run's log would grow).
   void ForgetTones();
@@ -317,8 +321,6 @@ class VirtualPc : public pc::Machine {
   void WaitOnce(void (Host::*outsideWait)(VirtualPc&));
   // Moves waiting QueueKeystrokes keystrokes into the ring, at most `count`.
   void FeedQueuedKeys(size_t count);
-  // The program reads or writes `count` cells of video memory from `first` on.
-  void NoteVideoAccess(size_t first, size_t count);
 
  public:
   // The machine's state; defined in host/vpc/state.h for the files that

@@ -103,6 +103,16 @@ TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& shades) {
   return palette;
 }
 
+const TerminalPalette& PaletteMemo::For(ColourDepth depth, const TextColourShades& shades) {
+  if (!known_ || depth != depth_ || shades != shades_) {
+    palette_ = PaletteFor(depth, shades);
+    depth_ = depth;
+    shades_ = shades;
+    known_ = true;
+  }
+  return palette_;
+}
+
 CellStyle StyleRules::StyleOf(uint8_t attr) const {
   return Monochrome ? MonochromeStyle(attr, Blinking) : ColourStyle(attr, *this);
 }
