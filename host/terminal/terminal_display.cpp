@@ -4,9 +4,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/logic/signal_characters.h"
@@ -68,6 +73,29 @@ std::string Printable(const char* text) {
 
 enum class Loaded { Ready, NotKnown, NoDatabase };
 
+// Reads the sequences of the keys of the description set up into
+// `description`, each as the key table names it: the standard names looked
+// up, the extended ones found in one pass over the description's. They are
+// kept in the table's order, in one allocation. Not inlined: its table is
+// then on the stack where setupterm's frames were, not below them.
+[[gnu::noinline]] void LoadKeys(TerminalDescription& description) {
+  const std::span<const KeyCapability> keys = KeyCapabilities();
+  std::array<std::string_view, KeyCapabilityCount> sequences{};
+  for (size_t at = 0; at < keys.size(); ++at) {
+    if (!keys[at].Extended) sequences[at] = terminfo::String(keys[at].Name);
+  }
+  for (int index = 0, count = terminfo::ExtendedStringCount(); index < count; ++index) {
+    const terminfo::ExtendedString extended = terminfo::ExtendedStringAt(index);
+    const std::optional<size_t> at = KeyCapabilityIndex(extended.Name);
+    if (at && keys[*at].Extended) sequences[*at] = extended.Value;
+  }
+  description.Keys.reserve(static_cast<size_t>(std::count_if(
+      sequences.begin(), sequences.end(), [](std::string_view bytes) { return !bytes.empty(); })));
+  for (size_t at = 0; at < keys.size(); ++at) {
+    if (!sequences[at].empty()) description.Keys.push_back({std::string(sequences[at]), keys[at].Key});
+  }
+}
+
 // Reads the description of terminal `type` once, without writing anything:
 // every capability of the tables. A terminal that prints on paper is read
 // as one with the HardCopy flag alone.
@@ -89,19 +117,11 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
         description.SetNumber(capability.Code, terminfo::Number(capability.Name));
         break;
       case CapabilityType::String:
-        description.SetString(capability.Code, terminfo::String(capability.Name));
+        description.SetString(capability.Code, std::string(terminfo::String(capability.Name)));
         break;
     }
   }
-  const terminfo::ExtendedStrings extendedStrings = terminfo::ExtendedStringsRead();
-  auto extended = [&extendedStrings](std::string_view name) {
-    auto found = extendedStrings.find(name);
-    return found == extendedStrings.end() ? std::string() : std::string(found->second);
-  };
-  for (const KeyCapability& key : KeyCapabilities()) {
-    std::string bytes = key.Extended ? extended(key.Name) : terminfo::String(key.Name);
-    if (!bytes.empty()) description.Keys.push_back({bytes, key.Key});
-  }
+  LoadKeys(description);
   return Loaded::Ready;
 }
 
@@ -110,8 +130,7 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
 // is read or written: carriage returns stay carriage returns, and output
 // goes out as written, without the kernel looking at each byte. `shell`:
 // the modes found.
-bool TakeModes(int fd, termios& shell) {
-  if (tcgetattr(fd, &shell) != 0) return false;
+termios ProgramModes(const termios& shell) {
   termios modes = shell;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
@@ -119,8 +138,7 @@ bool TakeModes(int fd, termios& shell) {
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  modes = WithSignalCharacters(modes, shell);
-  return tcsetattr(fd, TCSADRAIN, &modes) == 0;
+  return WithSignalCharacters(modes, shell);
 }
 
 }  // namespace
@@ -128,7 +146,10 @@ bool TakeModes(int fd, termios& shell) {
 TerminalDisplay::~TerminalDisplay() { Close(); }
 
 bool TerminalDisplay::Open(std::string& reason) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  // The modes of standard input, read once: that they can be read is what
+  // isatty would tell.
+  termios shellModes{};
+  if (tcgetattr(STDIN_FILENO, &shellModes) != 0 || !isatty(STDOUT_FILENO)) {
     reason = "standard input and output must be a terminal";
     return false;
   }
@@ -148,18 +169,18 @@ bool TerminalDisplay::Open(std::string& reason) {
   reason = RefusalOf(description_, name);
   if (!reason.empty()) return false;
 
-  signals::SaveModes(STDIN_FILENO);
+  signals::SaveModes(STDIN_FILENO, shellModes);
   // From the moment the interrupt character works, its signal puts the
   // modes back.
   signals::Arm();
-  termios shellModes{};
-  if (!TakeModes(STDIN_FILENO, shellModes)) {
+  const termios programModes = ProgramModes(shellModes);
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes) != 0) {
     signals::Disarm();
     reason = name + " cannot be opened";
     return false;
   }
   interruptCharacter_ = InterruptCharacterName(shellModes);
-  signals::SaveProgramModes(STDIN_FILENO);
+  signals::SaveProgramModes(STDIN_FILENO, programModes);
   open_ = true;
   holdsModes = true;
   InstallNormalEnds();
@@ -172,7 +193,7 @@ bool TerminalDisplay::Open(std::string& reason) {
   painter_.Use(PainterSettingsFor(description_));
   ReadSize();
   rows_ = ScreenRowsFor(lines_);
-  Resized();
+  PlaceAfresh();
   return true;
 }
 
@@ -226,6 +247,10 @@ void TerminalDisplay::ReadSize() {
 void TerminalDisplay::Resized() {
   if (!open_) return;
   ReadSize();
+  PlaceAfresh();
+}
+
+void TerminalDisplay::PlaceAfresh() {
   shown_.reset();
   painter_.Forget();
   painter_.SetPlace(PlaceScreen(columns_, lines_, rows_));
@@ -248,6 +273,9 @@ void TerminalDisplay::ShowTooSmall(std::string& out) {
 
 void TerminalDisplay::WaitForRoom(TerminalInput& input) {
   if (!open_) return;
+  // The size as it is now: a change before the input watched for changes
+  // went unnoticed.
+  ReadSize();
   while (!PlaceScreen(columns_, lines_, ShortScreenRows).Fits()) {
     std::string out = entered_ ? std::string() : Enter();
     ShowTooSmall(out);
@@ -257,7 +285,7 @@ void TerminalDisplay::WaitForRoom(TerminalInput& input) {
     if (read.RepaintAsked) tooSmallShown_ = false;
   }
   rows_ = ScreenRowsFor(lines_);
-  Resized();
+  PlaceAfresh();
 }
 
 void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {

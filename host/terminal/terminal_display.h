@@ -76,6 +76,8 @@ class TerminalDisplay {
   std::string Enter();
   // Reads the terminal's size into columns_ and lines_.
   void ReadSize();
+  // Places the screen by the size read, to be drawn afresh.
+  void PlaceAfresh();
   void ShowTooSmall(std::string& out);
   void PrepareEmergencyRestore();
 

@@ -1,5 +1,6 @@
 #include "host/terminal/logic/keys.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/terminal/logic/cp437.h"
@@ -176,15 +177,26 @@ uint16_t KeystrokeForCharacter(char32_t ch) {
   return 0;
 }
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> described) : described_(std::move(described)) {
+KeyDecoder::KeyDecoder(std::span<const KeySequence> described) {
   // A sequence that starts with a printable character, or holds bytes
   // beyond ASCII, would take characters the user types.
-  std::erase_if(described_, [](const KeySequence& sequence) {
-    const std::string& bytes = sequence.Bytes;
-    bool usable = !bytes.empty() && !(bytes[0] >= 0x20 && bytes[0] < 0x7F);
-    for (char byte : bytes) usable = usable && static_cast<unsigned char>(byte) < 0x80;
-    return !usable;
-  });
+  auto usable = [](const std::string& bytes) {
+    if (bytes.empty() || (bytes[0] >= 0x20 && bytes[0] < 0x7F)) return false;
+    for (char byte : bytes) {
+      if (static_cast<unsigned char>(byte) >= 0x80) return false;
+    }
+    return true;
+  };
+  size_t byteCount = 0;
+  for (const KeySequence& sequence : described) byteCount += sequence.Bytes.size();
+  described_.reserve(described.size());
+  describedBytes_.reserve(byteCount);
+  for (const KeySequence& sequence : described) {
+    if (!usable(sequence.Bytes)) continue;
+    described_.push_back({static_cast<uint32_t>(describedBytes_.size()),
+                          static_cast<uint32_t>(sequence.Bytes.size()), sequence.Key});
+    describedBytes_ += sequence.Bytes;
+  }
 }
 
 void KeyDecoder::Bytes(const char* bytes, size_t count) {
@@ -404,14 +416,14 @@ void KeyDecoder::FromSs3(char32_t ch) {
 
 KeyDecoder::Match KeyDecoder::MatchDescribed(const std::u32string& text, TerminalKey* key) const {
   bool whole = false, prefix = false;
-  for (const KeySequence& sequence : described_) {
-    const std::string& bytes = sequence.Bytes;
-    if (bytes.size() < text.size()) continue;
+  for (const Described& sequence : described_) {
+    if (sequence.Length < text.size()) continue;
+    const char* bytes = describedBytes_.data() + sequence.Start;
     bool same = true;
     for (size_t i = 0; i < text.size() && same; ++i)
       same = static_cast<unsigned char>(bytes[i]) == text[i];
     if (!same) continue;
-    if (bytes.size() > text.size()) {
+    if (sequence.Length > text.size()) {
       prefix = true;
     } else if (!whole) {
       whole = true;

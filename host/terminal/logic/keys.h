@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ struct DecodedInput {
 class KeyDecoder {
  public:
   KeyDecoder() = default;
-  explicit KeyDecoder(std::vector<KeySequence> described);
+  explicit KeyDecoder(std::span<const KeySequence> described);
 
   void Bytes(const char* bytes, size_t count);
   void Byte(uint8_t byte);
@@ -121,7 +122,15 @@ class KeyDecoder {
   void EmitKey(TerminalKey key);
   void Reset();
 
-  std::vector<KeySequence> described_;
+  // The described sequences that can be keys, in the description's order,
+  // their bytes one after another in describedBytes_: a copy of them all
+  // takes two allocations.
+  struct Described {
+    uint32_t Start, Length;  // in describedBytes_
+    TerminalKey Key;
+  };
+  std::vector<Described> described_;
+  std::string describedBytes_;
   // UTF-8: the character so far and the bytes it still needs.
   char32_t utf8_ = 0;
   int utf8Left_ = 0;
