@@ -1,6 +1,7 @@
 #include "host/terminal/logic/screen_painter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/terminal/logic/cp437.h"
 #include "host/terminal/logic/remembered.h"
@@ -8,6 +9,20 @@
 namespace term {
 
 namespace {
+
+// Where the run of `cell` that goes on from cells[from] ends (the index
+// after it), up to `limit`: four cells at a time, as a screen is mostly
+// long runs.
+size_t RunEnd(const uint16_t* cells, size_t from, size_t limit, uint16_t cell) {
+  const uint64_t four = 0x0001000100010001u * cell;
+  size_t at = from;
+  for (uint64_t word; at + 4 <= limit; at += 4) {
+    std::memcpy(&word, cells + at, sizeof word);
+    if (word != four) break;
+  }
+  while (at < limit && cells[at] == cell) ++at;
+  return at;
+}
 
 // The cell that most of the screen holds (of those held as often, the
 // lowest), counted run by run in a table addressed by the cell: a screen
@@ -25,7 +40,7 @@ uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
   uint32_t most = 0;
   for (size_t start = 0, end; start < cells.size(); start = end) {
     const uint16_t cell = cells[start];
-    for (end = start + 1; end < cells.size() && cells[end] == cell;) ++end;
+    end = RunEnd(cells.data(), start + 1, cells.size(), cell);
     size_t slot = (cell * 40503u) & (size - 1);
     while (counts[slot] != 0 && static_cast<uint16_t>(counts[slot]) != cell)
       slot = (slot + 1) & (size - 1);
@@ -237,12 +252,10 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
                             std::string& out) {
   const uint16_t* cells = &screen.At(1, row);
   const uint16_t cell = cells[column - 1];
-  int end = column;   // the last changed cell of the run
-  int same = column;  // the last cell of the run
-  while (same < last && cells[same] == cell) {
-    ++same;
-    if (changed[same]) end = same;
-  }
+  // The last cell of the run, and the last changed one.
+  const int same = static_cast<int>(RunEnd(cells, column, last, cell));
+  int end = same;
+  while (end > column && !changed[end]) --end;
   const Look& look = LookOf(cell);
   const bool blank = ShowsBackgroundOnly(cell);
   const Utf8Bytes glyph = Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(cell)));
@@ -306,8 +319,8 @@ void ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const St
     // of cells is compared once for its run.
     for (int column = 1; column <= last;) {
       const uint16_t cell = now[column - 1], shown = was[column - 1];
-      int end = column;
-      while (end < last && now[end] == cell && was[end] == shown) ++end;
+      const int end = static_cast<int>(
+          std::min(RunEnd(now, column, last, cell), RunEnd(was, column, last, shown)));
       const bool differs = everything || !LookAlike(cell, shown);
       std::fill(changed.begin() + column, changed.begin() + end + 1, differs);
       column = end + 1;
