@@ -93,7 +93,9 @@ void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground,
          ";" + std::to_string(colour.Green) + ";" + std::to_string(colour.Blue) + "m";
 }
 
-std::string TerminfoCodes::Style(const CellStyle& style) const {
+std::string TerminfoCodes::Style(const CellStyle& style) const { return StyleText(style); }
+
+const std::string& TerminfoCodes::StyleText(const CellStyle& style) const {
   return Remembered(styles_, KeyOf(style), [&] { return WorkOutStyle(style); });
 }
 
@@ -119,7 +121,7 @@ std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& t
 }
 
 std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
-  std::string full = Style(to);
+  const std::string& full = StyleText(to);
   // Attributes can only be switched on (reverse off too, where the
   // terminal can), and a colour set only to another of the terminal's
   // colours; anything else starts from the defaults.

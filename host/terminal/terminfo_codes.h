@@ -88,6 +88,8 @@ class TerminfoCodes : public TerminalCodes {
   mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
   // Styles set from the defaults, by style.
   mutable std::map<StyleKey, std::string> styles_;
+  // Style, as remembered.
+  const std::string& StyleText(const CellStyle& style) const;
   // Style worked out afresh.
   std::string WorkOutStyle(const CellStyle& style) const;
   std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "host/terminal/logic/cp437.h"
 #include "host/terminal/logic/remembered.h"
@@ -216,7 +217,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
       consider(kept);
     }
   }
-  return {change, chosen, KeyOf(chosen)};
+  return {std::move(change), chosen, KeyOf(chosen)};
 }
 
 void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out) {
