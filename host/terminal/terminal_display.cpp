@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -76,7 +75,7 @@ enum class Loaded { Ready, NotKnown, NoDatabase };
 // Reads the sequences of the keys of the description set up into
 // `description`, each as the key table names it: the standard names looked
 // up, the extended ones found in one pass over the description's. They are
-// kept in the table's order, in one allocation. Not inlined: its table is
+// kept in the table's order. Not inlined: its table is
 // then on the stack where setupterm's frames were, not below them.
 [[gnu::noinline]] void LoadKeys(TerminalDescription& description) {
   const std::span<const KeyCapability> keys = KeyCapabilities();
@@ -89,10 +88,14 @@ enum class Loaded { Ready, NotKnown, NoDatabase };
     const std::optional<size_t> at = KeyCapabilityIndex(extended.Name);
     if (at && keys[*at].Extended) sequences[*at] = extended.Value;
   }
-  description.Keys.reserve(static_cast<size_t>(std::count_if(
-      sequences.begin(), sequences.end(), [](std::string_view bytes) { return !bytes.empty(); })));
+  size_t count = 0, bytes = 0;
+  for (std::string_view sequence : sequences) {
+    count += sequence.empty() ? 0 : 1;
+    bytes += sequence.size();
+  }
+  description.Keys.Reserve(count, bytes);
   for (size_t at = 0; at < keys.size(); ++at) {
-    if (!sequences[at].empty()) description.Keys.push_back({std::string(sequences[at]), keys[at].Key});
+    if (!sequences[at].empty()) description.Keys.Add(sequences[at], keys[at].Key);
   }
 }
 

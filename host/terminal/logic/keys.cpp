@@ -1,6 +1,5 @@
 #include "host/terminal/logic/keys.h"
 
-#include <algorithm>
 #include <array>
 
 #include "host/terminal/logic/cp437.h"
@@ -177,26 +176,23 @@ uint16_t KeystrokeForCharacter(char32_t ch) {
   return 0;
 }
 
-KeyDecoder::KeyDecoder(std::span<const KeySequence> described) {
+KeySequences::KeySequences(std::span<const KeySequence> sequences) {
+  size_t bytes = 0;
+  for (const KeySequence& sequence : sequences) bytes += sequence.Bytes.size();
+  Reserve(sequences.size(), bytes);
+  for (const KeySequence& sequence : sequences) Add(sequence.Bytes, sequence.Key);
+}
+
+KeyDecoder::KeyDecoder(const KeySequences& described) : described_(described) {
   // A sequence that starts with a printable character, or holds bytes
   // beyond ASCII, would take characters the user types.
-  auto usable = [](const std::string& bytes) {
+  described_.KeepOnly([](std::string_view bytes) {
     if (bytes.empty() || (bytes[0] >= 0x20 && bytes[0] < 0x7F)) return false;
     for (char byte : bytes) {
       if (static_cast<unsigned char>(byte) >= 0x80) return false;
     }
     return true;
-  };
-  size_t byteCount = 0;
-  for (const KeySequence& sequence : described) byteCount += sequence.Bytes.size();
-  described_.reserve(described.size());
-  describedBytes_.reserve(byteCount);
-  for (const KeySequence& sequence : described) {
-    if (!usable(sequence.Bytes)) continue;
-    described_.push_back({static_cast<uint32_t>(describedBytes_.size()),
-                          static_cast<uint32_t>(sequence.Bytes.size()), sequence.Key});
-    describedBytes_ += sequence.Bytes;
-  }
+  });
 }
 
 void KeyDecoder::Bytes(const char* bytes, size_t count) {
@@ -416,18 +412,18 @@ void KeyDecoder::FromSs3(char32_t ch) {
 
 KeyDecoder::Match KeyDecoder::MatchDescribed(const std::u32string& text, TerminalKey* key) const {
   bool whole = false, prefix = false;
-  for (const Described& sequence : described_) {
-    if (sequence.Length < text.size()) continue;
-    const char* bytes = describedBytes_.data() + sequence.Start;
+  for (size_t index = 0; index < described_.Count(); ++index) {
+    const std::string_view bytes = described_.Bytes(index);
+    if (bytes.size() < text.size()) continue;
     bool same = true;
     for (size_t i = 0; i < text.size() && same; ++i)
       same = static_cast<unsigned char>(bytes[i]) == text[i];
     if (!same) continue;
-    if (sequence.Length > text.size()) {
+    if (bytes.size() > text.size()) {
       prefix = true;
     } else if (!whole) {
       whole = true;
-      *key = sequence.Key;
+      *key = described_.Key(index);
     }
   }
   if (whole) return prefix ? Match::WholeAndPrefix : Match::Whole;

@@ -154,7 +154,7 @@ class TerminalDescription {
   void SetString(Capability code, std::string value) { strings_[Index(code)] = std::move(value); }
 
   // The sequences the terminal sends for keys, as its description gives them.
-  std::vector<KeySequence> Keys;
+  KeySequences Keys;
 
  private:
   static int Index(Capability code) { return static_cast<int>(code); }
