@@ -33,10 +33,10 @@ class ScreenPainter {
   // after Forget or a change of the rules, otherwise the cells that changed
   // since the last paint; then the cursor. A hidden cursor is parked on
   // the virtual cursor's cell where the terminal cannot hide it.
-  std::string Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+  std::string Paint(const ScreenView& screen, bool cursorHidden, const StyleRules& rules,
                     const TerminalCodes& codes);
   // The same, appended to `out`.
-  void Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+  void Paint(const ScreenView& screen, bool cursorHidden, const StyleRules& rules,
              const TerminalCodes& codes, std::string& out);
   // The terminal shows these lines of text instead, from the top left,
   // cursor hidden; the next Paint draws everything.
@@ -112,12 +112,12 @@ class ScreenPainter {
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
-  void Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out);
+  void Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out);
   // Which cells of a row are to be drawn, by column.
   using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
   // up to the last of them that `changed`; returns the column after them.
-  int PaintRun(const ScreenImage& screen, int column, int row, int last, const RowChanges& changed,
+  int PaintRun(const ScreenView& screen, int column, int row, int last, const RowChanges& changed,
                const TerminalCodes& codes, std::string& out);
 
   // How the cells of each attribute show under the rules of the paint,
