@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "host/terminal/logic/cp437.h"
-#include "host/terminal/logic/remembered.h"
 
 namespace term {
 
@@ -159,11 +158,11 @@ void ScreenPainter::SetStyle(const CellStyle& style, const StyleKey& key, StyleU
     return;
   }
   if (choicesCodes_ != &codes) {
-    choices_.clear();
+    choices_.Clear();
     choicesCodes_ = &codes;
   }
-  const StyleChoice& choice = Remembered(choices_, {styleKey_, key, use},
-                                         [&] { return ChooseStyle(*style_, style, use, codes); });
+  const StyleChoice& choice =
+      choices_.Get({styleKey_, key, use}, [&] { return ChooseStyle(*style_, style, use, codes); });
   out += choice.Change;
   style_ = choice.Chosen;
   styleKey_ = choice.ChosenKey;

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <array>
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "host/terminal/logic/remembered.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
@@ -71,7 +72,7 @@ class ScreenPainter {
   // bold as bright may brighten the colour that reverse makes the
   // background.)
   void SetReverseSwapsColours(bool swaps) {
-    if (swaps != reverseSwapsColours_) choices_.clear();
+    if (swaps != reverseSwapsColours_) choices_.Clear();
     reverseSwapsColours_ = swaps;
   }
   // All of them at once.
@@ -153,7 +154,15 @@ class ScreenPainter {
   std::optional<StyleRules> lookRules_;
   // The choices made so far, for the codes they were made with: a screen
   // changes between few styles, again and again.
-  std::map<std::tuple<StyleKey, StyleKey, StyleUse>, StyleChoice> choices_;
+  using ChoiceKey = std::tuple<StyleKey, StyleKey, StyleUse>;
+  struct ChoiceKeyHash {
+    uint64_t operator()(const ChoiceKey& key) const {
+      const auto& [from, to, use] = key;
+      return HashOfNumbers(
+          {from.first, from.second, to.first, to.second, static_cast<uint64_t>(use)});
+    }
+  };
+  Memo<ChoiceKey, StyleChoice, ChoiceKeyHash> choices_;
   const TerminalCodes* choicesCodes_ = nullptr;
   // The terminal's own state after the last output.
   std::optional<CellStyle> style_;
