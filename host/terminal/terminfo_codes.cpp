@@ -103,7 +103,8 @@ std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
   // it, unless both are set anyway.
   std::string out = style.SetsBothColours() ? resetAttributes_ : defaults_;
   AddTo(CellStyle{}, style, out);
-  return WithJoinedSgr(out);
+  JoinSgr(out);
+  return out;
 }
 
 void TerminfoCodes::AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const {
@@ -136,7 +137,7 @@ std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle&
     return full;
   std::string added = reverseEnds ? exitReverse_ : std::string();
   AddTo(from, to, added);
-  added = WithJoinedSgr(added);
+  JoinSgr(added);
   return added.size() < full.size() ? added : full;
 }
 

@@ -81,8 +81,8 @@ class TerminfoCodes : public TerminalCodes {
   };
   struct FillKeyHash {
     uint64_t operator()(const FillKey& key) const {
-      return HashOfNumbers({static_cast<uint64_t>(key.Capability),
-                            static_cast<uint32_t>(key.First), static_cast<uint32_t>(key.Second)});
+      return HashOfNumbers({static_cast<uint64_t>(key.Capability), static_cast<uint32_t>(key.First),
+                            static_cast<uint32_t>(key.Second)});
     }
   };
   mutable Memo<FillKey, std::string, FillKeyHash> filled_;
@@ -94,7 +94,8 @@ class TerminfoCodes : public TerminalCodes {
   // takes a dozen capability expansions to work out.
   struct ChangeKeyHash {
     uint64_t operator()(const std::pair<StyleKey, StyleKey>& key) const {
-      return HashOfNumbers({key.first.first, key.first.second, key.second.first, key.second.second});
+      return HashOfNumbers(
+          {key.first.first, key.first.second, key.second.first, key.second.second});
     }
   };
   mutable Memo<std::pair<StyleKey, StyleKey>, std::string, ChangeKeyHash> changes_;
