@@ -96,9 +96,9 @@ class TestCodes : public term::TerminalCodes {
       if (before[i] != after[i]) out += std::to_string(i) + "," + std::to_string(after[i]) + ",";
     return out + ";";
   }
-  std::string Repeat(const std::string& glyph, int count) const override {
-    if (!smart_ || count < 3) return TerminalCodes::Repeat(glyph, count);
-    return "\x1bX" + std::to_string(count) + ",;";
+  void Repeat(std::string_view glyph, int count, std::string& out) const override {
+    if (!smart_ || count < 3) return TerminalCodes::Repeat(glyph, count, out);
+    out += "\x1bX" + std::to_string(count) + ",;";
   }
   std::string MoveTo(int column, int row) const override {
     return "\x1bM" + std::to_string(column) + "," + std::to_string(row) + ",;";

@@ -26,9 +26,12 @@ class FakeTerminalCodes : public term::TerminalCodes {
     out += Colour('f', style.Foreground) + Colour('g', style.Background);
     return out + "}";
   }
-  std::string Repeat(const std::string& glyph, int count) const override {
-    if (repeats_ && glyph.size() == 1 && count > 1) return "<rep" + std::to_string(count) + ">";
-    return term::TerminalCodes::Repeat(glyph, count);
+  void Repeat(std::string_view glyph, int count, std::string& out) const override {
+    if (repeats_ && glyph.size() == 1 && count > 1) {
+      out += "<rep" + std::to_string(count) + ">";
+      return;
+    }
+    term::TerminalCodes::Repeat(glyph, count, out);
   }
   std::string MoveTo(int column, int row) const override {
     return "@" + std::to_string(column) + "," + std::to_string(row);

@@ -2,6 +2,7 @@
 // keeps of the virtual screen after the program has ended.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +154,42 @@ TEST(TerminalStyle, ColoursThroughTheDac) {
     EXPECT_EQ(term::PaletteFor(c.Depth, c.Shades)[c.Colour], c.Expected) << c.Name;
   }
   EXPECT_EQ(term::NearestOf256({32, 32, 32}), 244);  // the grey ramp beats the cube
+}
+
+// The nearest of the 256 colours, found by weighing each of the cube's
+// nearest levels and every grey, for every DAC colour.
+TEST(TerminalStyle, NearestOf256IsTheNearestEntry) {
+  constexpr int cube[] = {0, 95, 135, 175, 215, 255};
+  auto squared = [](int r1, int g1, int b1, int r2, int g2, int b2) {
+    return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+  };
+  auto nearestLevel = [&](int value) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (std::abs(cube[i] - value) < std::abs(cube[best] - value)) best = i;
+    return best;
+  };
+  for (int red = 0; red < 64; ++red) {
+    for (int green = 0; green < 64; ++green) {
+      for (int blue = 0; blue < 64; ++blue) {
+        const int r8 = red * 255 / 63, g8 = green * 255 / 63, b8 = blue * 255 / 63;
+        const int r = nearestLevel(r8), g = nearestLevel(g8), b = nearestLevel(b8);
+        int expected = 16 + 36 * r + 6 * g + b;
+        int least = squared(r8, g8, b8, cube[r], cube[g], cube[b]);
+        for (int grey = 0; grey < 24; ++grey) {
+          const int level = 8 + 10 * grey;
+          const int distance = squared(r8, g8, b8, level, level, level);
+          if (distance < least) {
+            least = distance;
+            expected = 232 + grey;
+          }
+        }
+        const pc::DacColour colour{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                                   static_cast<uint8_t>(blue)};
+        ASSERT_EQ(term::NearestOf256(colour), expected) << red << "," << green << "," << blue;
+      }
+    }
+  }
 }
 
 struct DisplayCase {

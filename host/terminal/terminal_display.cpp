@@ -4,9 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/logic/signal_characters.h"
@@ -68,6 +72,33 @@ std::string Printable(const char* text) {
 
 enum class Loaded { Ready, NotKnown, NoDatabase };
 
+// Reads the sequences of the keys of the description set up into
+// `description`, each as the key table names it: the standard names looked
+// up, the extended ones found in one pass over the description's. They are
+// kept in the table's order. Not inlined: its table is
+// then on the stack where setupterm's frames were, not below them.
+[[gnu::noinline]] void LoadKeys(TerminalDescription& description) {
+  const std::span<const KeyCapability> keys = KeyCapabilities();
+  std::array<std::string_view, KeyCapabilityCount> sequences{};
+  for (size_t at = 0; at < keys.size(); ++at) {
+    if (!keys[at].Extended) sequences[at] = terminfo::String(keys[at].Name);
+  }
+  for (int index = 0, count = terminfo::ExtendedStringCount(); index < count; ++index) {
+    const terminfo::ExtendedString extended = terminfo::ExtendedStringAt(index);
+    const std::optional<size_t> at = KeyCapabilityIndex(extended.Name);
+    if (at && keys[*at].Extended) sequences[*at] = extended.Value;
+  }
+  size_t count = 0, bytes = 0;
+  for (std::string_view sequence : sequences) {
+    count += sequence.empty() ? 0 : 1;
+    bytes += sequence.size();
+  }
+  description.Keys.Reserve(count, bytes);
+  for (size_t at = 0; at < keys.size(); ++at) {
+    if (!sequences[at].empty()) description.Keys.Add(sequences[at], keys[at].Key);
+  }
+}
+
 // Reads the description of terminal `type` once, without writing anything:
 // every capability of the tables. A terminal that prints on paper is read
 // as one with the HardCopy flag alone.
@@ -89,19 +120,11 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
         description.SetNumber(capability.Code, terminfo::Number(capability.Name));
         break;
       case CapabilityType::String:
-        description.SetString(capability.Code, terminfo::String(capability.Name));
+        description.SetString(capability.Code, std::string(terminfo::String(capability.Name)));
         break;
     }
   }
-  const terminfo::ExtendedStrings extendedStrings = terminfo::ExtendedStringsRead();
-  auto extended = [&extendedStrings](std::string_view name) {
-    auto found = extendedStrings.find(name);
-    return found == extendedStrings.end() ? std::string() : std::string(found->second);
-  };
-  for (const KeyCapability& key : KeyCapabilities()) {
-    std::string bytes = key.Extended ? extended(key.Name) : terminfo::String(key.Name);
-    if (!bytes.empty()) description.Keys.push_back({bytes, key.Key});
-  }
+  LoadKeys(description);
   return Loaded::Ready;
 }
 
@@ -110,8 +133,7 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
 // is read or written: carriage returns stay carriage returns, and output
 // goes out as written, without the kernel looking at each byte. `shell`:
 // the modes found.
-bool TakeModes(int fd, termios& shell) {
-  if (tcgetattr(fd, &shell) != 0) return false;
+termios ProgramModes(const termios& shell) {
   termios modes = shell;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
@@ -119,8 +141,7 @@ bool TakeModes(int fd, termios& shell) {
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  modes = WithSignalCharacters(modes, shell);
-  return tcsetattr(fd, TCSADRAIN, &modes) == 0;
+  return WithSignalCharacters(modes, shell);
 }
 
 }  // namespace
@@ -128,7 +149,10 @@ bool TakeModes(int fd, termios& shell) {
 TerminalDisplay::~TerminalDisplay() { Close(); }
 
 bool TerminalDisplay::Open(std::string& reason) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  // The modes of standard input, read once: that they can be read is what
+  // isatty would tell.
+  termios shellModes{};
+  if (tcgetattr(STDIN_FILENO, &shellModes) != 0 || !isatty(STDOUT_FILENO)) {
     reason = "standard input and output must be a terminal";
     return false;
   }
@@ -148,18 +172,18 @@ bool TerminalDisplay::Open(std::string& reason) {
   reason = RefusalOf(description_, name);
   if (!reason.empty()) return false;
 
-  signals::SaveModes(STDIN_FILENO);
+  signals::SaveModes(STDIN_FILENO, shellModes);
   // From the moment the interrupt character works, its signal puts the
   // modes back.
   signals::Arm();
-  termios shellModes{};
-  if (!TakeModes(STDIN_FILENO, shellModes)) {
+  const termios programModes = ProgramModes(shellModes);
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes) != 0) {
     signals::Disarm();
     reason = name + " cannot be opened";
     return false;
   }
   interruptCharacter_ = InterruptCharacterName(shellModes);
-  signals::SaveProgramModes(STDIN_FILENO);
+  signals::SaveProgramModes(STDIN_FILENO, programModes);
   open_ = true;
   holdsModes = true;
   InstallNormalEnds();
@@ -172,7 +196,7 @@ bool TerminalDisplay::Open(std::string& reason) {
   painter_.Use(PainterSettingsFor(description_));
   ReadSize();
   rows_ = ScreenRowsFor(lines_);
-  Resized();
+  PlaceAfresh();
   return true;
 }
 
@@ -206,7 +230,7 @@ StyleRules TerminalDisplay::RulesFor(const vpc::VirtualPc& machine) const {
   for (int colour = 0; colour < 16; ++colour) {
     shades[colour] = machine.TextColour(static_cast<uint8_t>(colour));
   }
-  rules.Palette = PaletteFor(choice_.Depth, shades);
+  rules.Palette = palettes_.For(choice_.Depth, shades);
   return rules;
 }
 
@@ -226,6 +250,10 @@ void TerminalDisplay::ReadSize() {
 void TerminalDisplay::Resized() {
   if (!open_) return;
   ReadSize();
+  PlaceAfresh();
+}
+
+void TerminalDisplay::PlaceAfresh() {
   shown_.reset();
   painter_.Forget();
   painter_.SetPlace(PlaceScreen(columns_, lines_, rows_));
@@ -248,6 +276,9 @@ void TerminalDisplay::ShowTooSmall(std::string& out) {
 
 void TerminalDisplay::WaitForRoom(TerminalInput& input) {
   if (!open_) return;
+  // The size as it is now: a change before the input watched for changes
+  // went unnoticed.
+  ReadSize();
   while (!PlaceScreen(columns_, lines_, ShortScreenRows).Fits()) {
     std::string out = entered_ ? std::string() : Enter();
     ShowTooSmall(out);
@@ -257,7 +288,7 @@ void TerminalDisplay::WaitForRoom(TerminalInput& input) {
     if (read.RepaintAsked) tooSmallShown_ = false;
   }
   rows_ = ScreenRowsFor(lines_);
-  Resized();
+  PlaceAfresh();
 }
 
 void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
@@ -270,7 +301,7 @@ void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
     Shown now{machine.ScreenGeneration(), machine.CursorColumn(), machine.CursorRow(),
               machine.CursorHidden(), RulesFor(machine)};
     if (shown_ == now) return;
-    out += painter_.Paint(CaptureScreen(machine), now.CursorHidden, now.Rules, *codes_);
+    painter_.Paint(CaptureScreen(machine), now.CursorHidden, now.Rules, *codes_, out);
     shown_ = now;
   }
   if (!out.empty()) WriteOut(out);

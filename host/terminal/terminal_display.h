@@ -76,6 +76,8 @@ class TerminalDisplay {
   std::string Enter();
   // Reads the terminal's size into columns_ and lines_.
   void ReadSize();
+  // Places the screen by the size read, to be drawn afresh.
+  void PlaceAfresh();
   void ShowTooSmall(std::string& out);
   void PrepareEmergencyRestore();
 
@@ -98,6 +100,8 @@ class TerminalDisplay {
     bool operator==(const Shown&) const = default;
   };
   std::optional<Shown> shown_;
+  // The palette of the last rules (RulesFor is asked at every draw).
+  mutable PaletteMemo palettes_;
   bool mouseReports_ = false;
   // How the user types the interrupt character ("Ctrl-C"), if it works.
   std::string interruptCharacter_;

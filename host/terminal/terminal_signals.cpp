@@ -80,9 +80,10 @@ struct Modes {
   termios Saved{};
   bool Known = false;
 
-  void Save(int fd) {
+  void Save(int fd, const termios& modes) {
     Fd = fd;
-    Known = tcgetattr(fd, &Saved) == 0;
+    Saved = modes;
+    Known = true;
   }
   void Set() const {
     if (Known) tcsetattr(Fd, TCSANOW, &Saved);
@@ -206,11 +207,11 @@ void InstallHandlers() {
 
 }  // namespace
 
-void SaveModes(int fd) { shellModes.Save(fd); }
+void SaveModes(int fd, const termios& modes) { shellModes.Save(fd, modes); }
 
 void RestoreModes() { shellModes.Set(); }
 
-void SaveProgramModes(int fd) { programModes.Save(fd); }
+void SaveProgramModes(int fd, const termios& modes) { programModes.Save(fd, modes); }
 
 void SetRestoreBytes(const std::string& bytes) { restoreBytes.Set(bytes); }
 

@@ -9,16 +9,18 @@
 // modes back with RestoreModes.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 
 namespace term::signals {
 
-// Keeps the modes of the terminal on `fd` as the ones to put back.
-void SaveModes(int fd);
+// Keeps `modes`, those the terminal on `fd` has, as the ones to put back.
+void SaveModes(int fd, const termios& modes);
 // Puts back the modes SaveModes kept.
 void RestoreModes();
-// Keeps the modes the program has set on `fd`, for going on after a stop.
-void SaveProgramModes(int fd);
+// Keeps `modes`, those the program has set on `fd`, for going on after a stop.
+void SaveProgramModes(int fd, const termios& modes);
 // The bytes that put the screen back, and those that take it again after a
 // stop; either may be set again (after a resize) while the handlers are armed.
 void SetRestoreBytes(const std::string& bytes);

@@ -1,5 +1,7 @@
 #include "host/terminal/terminfo.h"
 
+// curses.h for use_env alone; nothing of curses draws.
+#include <curses.h>
 #include <term.h>
 
 namespace terminfo {
@@ -17,6 +19,9 @@ int CollectByte(int ch) {
 
 SetUpResult SetUp(const char* type, int fd) {
   int error = 0;
+  // The size is read from the terminal when it is needed, and LINES and
+  // COLUMNS do not count: setupterm need not look at either.
+  use_env(FALSE);
   if (setupterm(type, fd, &error) == 0) return SetUpResult::Ready;
   if (error == 1) return SetUpResult::PrintsOnPaper;
   if (error == -1) return SetUpResult::NoDatabase;
@@ -32,25 +37,20 @@ bool Present(const char* value) {
 
 }  // namespace
 
-std::string String(const char* name) {
+std::string_view String(const char* name) {
   const char* value = tigetstr(name);
-  return Present(value) ? value : std::string();
+  return Present(value) ? value : std::string_view();
 }
 
-ExtendedStrings ExtendedStringsRead() {
-  ExtendedStrings strings;
-  if (cur_term == nullptr) return strings;
+int ExtendedStringCount() { return cur_term == nullptr ? 0 : cur_term->type.ext_Strings; }
+
+ExtendedString ExtendedStringAt(int index) {
   // Read only, as the header allows: the extended strings follow the
   // standard ones, and their names those of the extended flags and numbers.
   const TERMTYPE& entry = cur_term->type;
-  const int firstExtended = entry.num_Strings - entry.ext_Strings;
-  const int firstName = entry.ext_Booleans + entry.ext_Numbers;
-  strings.reserve(entry.ext_Strings);
-  for (int index = 0; index < entry.ext_Strings; ++index) {
-    const char* value = entry.Strings[firstExtended + index];
-    if (Present(value)) strings.emplace(entry.ext_Names[firstName + index], value);
-  }
-  return strings;
+  const char* value = entry.Strings[entry.num_Strings - entry.ext_Strings + index];
+  return {entry.ext_Names[entry.ext_Booleans + entry.ext_Numbers + index],
+          Present(value) ? value : std::string_view()};
 }
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }

@@ -4,24 +4,29 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace terminfo {
 
 enum class SetUpResult { Ready, NotKnown, PrintsOnPaper, NoDatabase };
-// Reads the description of terminal `type` on `fd`, without writing anything.
+// Reads the description of terminal `type` on `fd`, without writing
+// anything. Its lines and columns stay the description's own: neither the
+// environment (LINES, COLUMNS) nor the terminal's size goes into them.
 SetUpResult SetUp(const char* type, int fd);
 
 // A capability of the description read; empty, false or negative when it
-// has none.
-std::string String(const char* name);
+// has none. The strings stay where the description is, for the program's run.
+std::string_view String(const char* name);
 bool Flag(const char* name);
 int Number(const char* name);
 // The extended string capabilities (kUP5 and the like) of the description
-// read, by name, found in one pass over them: String looks for every such
+// read, one by one, to be gone through once: String looks for each such
 // name through them all.
-using ExtendedStrings = std::unordered_map<std::string_view, const char*>;
-ExtendedStrings ExtendedStringsRead();
+struct ExtendedString {
+  const char* Name;
+  std::string_view Value;  // empty when absent or cancelled
+};
+int ExtendedStringCount();
+ExtendedString ExtendedStringAt(int index);
 // A capability's bytes with its padding done, through tputs.
 std::string Put(const std::string& capability);
 // A parameterised capability filled in and padded; empty when it is empty.

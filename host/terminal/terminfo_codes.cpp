@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "host/terminal/logic/remembered.h"
+#include "host/terminal/logic/sgr.h"
 #include "host/terminal/terminfo.h"
 
 namespace term {
@@ -10,38 +11,6 @@ namespace {
 
 using terminfo::Fill;
 using terminfo::Put;
-
-// Whether `text` is two or more SGR sequences (ESC [ numbers m) and
-// nothing else; `params` then holds their parameters joined into one list.
-bool JoinedSgrParameters(std::string_view text, std::string& params) {
-  params.clear();
-  int sequences = 0;
-  for (size_t at = 0; at < text.size(); ++sequences) {
-    if (text.compare(at, 2, "\033[") != 0) return false;
-    size_t end = text.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string_view::npos || text[end] != 'm') return false;
-    if (!params.empty()) params += ';';
-    if (end == at + 2)
-      params += '0';
-    else
-      params.append(text.substr(at + 2, end - at - 2));
-    at = end + 1;
-  }
-  return sequences >= 2;
-}
-
-// The SGR sequences that end `sequences` as one: the same settings in
-// fewer bytes. What comes before them (a character set choice) stays.
-std::string WithJoinedSgr(const std::string& sequences) {
-  const std::string_view text(sequences);
-  std::string params;
-  for (size_t start = text.find("\033["); start != std::string_view::npos;
-       start = text.find("\033[", start + 1)) {
-    if (JoinedSgrParameters(text.substr(start), params))
-      return sequences.substr(0, start) + "\033[" + params + "m";
-  }
-  return sequences;
-}
 
 }  // namespace
 
@@ -97,30 +66,36 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
                                  int count) const {
   if (count <= 0) return {};
   if (!Text(capability).empty()) return Filled(capability, count);
-  return TerminalCodes::Repeat(step, count);
+  std::string steps;
+  TerminalCodes::Repeat(step, count, steps);
+  return steps;
 }
 
-std::string TerminfoCodes::Colour(const TerminalColour& colour, bool foreground) const {
+void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground,
+                              std::string& out) const {
   const Parameterised set =
       foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
   switch (colour.Type) {
-    case TerminalColour::Kind::Default: return {};
-    case TerminalColour::Kind::Indexed: return Filled(set, colour.Index);
+    case TerminalColour::Kind::Default: return;
+    case TerminalColour::Kind::Indexed: out += Filled(set, colour.Index); return;
     case TerminalColour::Kind::Rgb: break;
   }
   if (directColour_) {
     // Direct-colour descriptions take the colour as one number, and read
     // the numbers 0 to 7 as the terminal's own colours.
     int packed = colour.Red << 16 | colour.Green << 8 | colour.Blue;
-    return Filled(set, packed < 8 ? 8 : packed);
+    out += Filled(set, packed < 8 ? 8 : packed);
+    return;
   }
   // COLORTERM promises the ISO 8613-6 colour sequences that no terminfo
   // capability describes.
-  return std::string("\033[") + (foreground ? "38" : "48") + ";2;" + std::to_string(colour.Red) +
+  out += std::string("\033[") + (foreground ? "38" : "48") + ";2;" + std::to_string(colour.Red) +
          ";" + std::to_string(colour.Green) + ";" + std::to_string(colour.Blue) + "m";
 }
 
-std::string TerminfoCodes::Style(const CellStyle& style) const {
+std::string TerminfoCodes::Style(const CellStyle& style) const { return StyleText(style); }
+
+const std::string& TerminfoCodes::StyleText(const CellStyle& style) const {
   return Remembered(styles_, KeyOf(style), [&] { return WorkOutStyle(style); });
 }
 
@@ -128,18 +103,17 @@ std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
   // The colours back to the terminal's own as well, where sgr0 may not do
   // it, unless both are set anyway.
   std::string out = style.SetsBothColours() ? resetAttributes_ : defaults_;
-  return WithJoinedSgr(out + Added(CellStyle{}, style));
+  AddTo(CellStyle{}, style, out);
+  return WithJoinedSgr(out);
 }
 
-std::string TerminfoCodes::Added(const CellStyle& from, const CellStyle& style) const {
-  std::string out;
+void TerminfoCodes::AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const {
   if (style.Bold && !from.Bold) out += bold_;
   if (style.Blink && !from.Blink) out += blink_;
   if (style.Underline && !from.Underline) out += underline_;
   if (style.Reverse && !from.Reverse) out += reverse_;
-  if (style.Foreground != from.Foreground) out += Colour(style.Foreground, true);
-  if (style.Background != from.Background) out += Colour(style.Background, false);
-  return out;
+  if (style.Foreground != from.Foreground) AddColour(style.Foreground, true, out);
+  if (style.Background != from.Background) AddColour(style.Background, false, out);
 }
 
 std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
@@ -147,7 +121,7 @@ std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& t
 }
 
 std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
-  std::string full = Style(to);
+  const std::string& full = StyleText(to);
   // Attributes can only be switched on (reverse off too, where the
   // terminal can), and a colour set only to another of the terminal's
   // colours; anything else starts from the defaults.
@@ -161,25 +135,28 @@ std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle&
   if (!attributesKept || !settable(from.Foreground, to.Foreground) ||
       !settable(from.Background, to.Background))
     return full;
-  std::string added = WithJoinedSgr((reverseEnds ? exitReverse_ : std::string()) + Added(from, to));
+  std::string added = reverseEnds ? exitReverse_ : std::string();
+  AddTo(from, to, added);
+  added = WithJoinedSgr(added);
   return added.size() < full.size() ? added : full;
 }
 
-std::string TerminfoCodes::Repeat(const std::string& glyph, int count) const {
+void TerminfoCodes::Repeat(std::string_view glyph, int count, std::string& out) const {
   // rep repeats a one-byte character (terminals that take it, tmux among
   // them, repeat nothing after a glyph of several bytes); where it writes
   // the character and then the repeat, the repeat follows the glyph just
   // written.
-  std::string repeated;
   if (count >= 2 && glyph.size() == 1 && !Text(Parameterised::Repeat).empty()) {
     const std::string& filled =
         Filled(Parameterised::Repeat, static_cast<unsigned char>(glyph[0]), count + 1);
-    if (!filled.empty() && filled[0] == glyph[0] && filled.find(glyph[0], 1) == std::string::npos &&
-        filled.size() - 1 < static_cast<size_t>(count))
-      repeated.assign(filled, 1);
+    if (filled.size() > 1 && filled[0] == glyph[0] &&
+        filled.find(glyph[0], 1) == std::string::npos &&
+        filled.size() - 1 < static_cast<size_t>(count)) {
+      out.append(filled, 1);
+      return;
+    }
   }
-  if (!repeated.empty()) return repeated;
-  return TerminalCodes::Repeat(glyph, count);
+  TerminalCodes::Repeat(glyph, count, out);
 }
 
 std::string TerminfoCodes::MoveTo(int column, int row) const {

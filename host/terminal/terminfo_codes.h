@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "host/terminal/logic/terminal_codes.h"
@@ -19,7 +20,7 @@ class TerminfoCodes : public TerminalCodes {
 
   std::string Style(const CellStyle& style) const override;
   std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override;
-  std::string Repeat(const std::string& glyph, int count) const override;
+  void Repeat(std::string_view glyph, int count, std::string& out) const override;
   std::string MoveTo(int column, int row) const override;
   std::string ClearScreen() const override { return clear_; }
   std::string ClearToEndOfLine() const override { return clearToEnd_; }
@@ -62,12 +63,12 @@ class TerminfoCodes : public TerminalCodes {
   }
   // A move by `count`: the parameterised capability, or `step` that many times.
   std::string Moved(Parameterised capability, const std::string& step, int count) const;
-  std::string Colour(const TerminalColour& colour, bool foreground) const;
+  void AddColour(const TerminalColour& colour, bool foreground, std::string& out) const;
   // ChangeStyle worked out afresh.
   std::string WorkOutChange(const CellStyle& from, const CellStyle& to) const;
-  // The attributes of `style` that `from` lacks, and the colours that
-  // differ (none may go back to the terminal's own).
-  std::string Added(const CellStyle& from, const CellStyle& style) const;
+  // Appends the attributes of `style` that `from` lacks, and the colours
+  // that differ (none may go back to the terminal's own).
+  void AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const;
 
   bool directColour_;
   bool mouseReports_ = false;
@@ -87,6 +88,8 @@ class TerminfoCodes : public TerminalCodes {
   mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
   // Styles set from the defaults, by style.
   mutable std::map<StyleKey, std::string> styles_;
+  // Style, as remembered.
+  const std::string& StyleText(const CellStyle& style) const;
   // Style worked out afresh.
   std::string WorkOutStyle(const CellStyle& style) const;
   std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_,

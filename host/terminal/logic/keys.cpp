@@ -176,14 +176,22 @@ uint16_t KeystrokeForCharacter(char32_t ch) {
   return 0;
 }
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> described) : described_(std::move(described)) {
+KeySequences::KeySequences(std::span<const KeySequence> sequences) {
+  size_t bytes = 0;
+  for (const KeySequence& sequence : sequences) bytes += sequence.Bytes.size();
+  Reserve(sequences.size(), bytes);
+  for (const KeySequence& sequence : sequences) Add(sequence.Bytes, sequence.Key);
+}
+
+KeyDecoder::KeyDecoder(const KeySequences& described) : described_(described) {
   // A sequence that starts with a printable character, or holds bytes
   // beyond ASCII, would take characters the user types.
-  std::erase_if(described_, [](const KeySequence& sequence) {
-    const std::string& bytes = sequence.Bytes;
-    bool usable = !bytes.empty() && !(bytes[0] >= 0x20 && bytes[0] < 0x7F);
-    for (char byte : bytes) usable = usable && static_cast<unsigned char>(byte) < 0x80;
-    return !usable;
+  described_.KeepOnly([](std::string_view bytes) {
+    if (bytes.empty() || (bytes[0] >= 0x20 && bytes[0] < 0x7F)) return false;
+    for (char byte : bytes) {
+      if (static_cast<unsigned char>(byte) >= 0x80) return false;
+    }
+    return true;
   });
 }
 
@@ -404,8 +412,8 @@ void KeyDecoder::FromSs3(char32_t ch) {
 
 KeyDecoder::Match KeyDecoder::MatchDescribed(const std::u32string& text, TerminalKey* key) const {
   bool whole = false, prefix = false;
-  for (const KeySequence& sequence : described_) {
-    const std::string& bytes = sequence.Bytes;
+  for (size_t index = 0; index < described_.Count(); ++index) {
+    const std::string_view bytes = described_.Bytes(index);
     if (bytes.size() < text.size()) continue;
     bool same = true;
     for (size_t i = 0; i < text.size() && same; ++i)
@@ -415,7 +423,7 @@ KeyDecoder::Match KeyDecoder::MatchDescribed(const std::u32string& text, Termina
       prefix = true;
     } else if (!whole) {
       whole = true;
-      *key = sequence.Key;
+      *key = described_.Key(index);
     }
   }
   if (whole) return prefix ? Match::WholeAndPrefix : Match::Whole;

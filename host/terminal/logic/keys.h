@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace term {
@@ -50,6 +52,43 @@ struct KeySequence {
   TerminalKey Key;
 };
 
+// Key sequences in the order of a description, their bytes one after
+// another in one string: the list takes two allocations however long it is.
+class KeySequences {
+ public:
+  KeySequences() = default;
+  explicit KeySequences(std::span<const KeySequence> sequences);
+
+  // Room for `count` sequences of `bytes` bytes in all.
+  void Reserve(size_t count, size_t bytes) {
+    entries_.reserve(count);
+    bytes_.reserve(bytes);
+  }
+  void Add(std::string_view bytes, const TerminalKey& key) {
+    entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(bytes.size()), key});
+    bytes_ += bytes;
+  }
+  // Drops the sequences whose bytes `keep` does not take.
+  template <typename Keep>
+  void KeepOnly(Keep keep) {
+    std::erase_if(entries_, [&](const Entry& entry) { return !keep(BytesOf(entry)); });
+  }
+  size_t Count() const { return entries_.size(); }
+  std::string_view Bytes(size_t index) const { return BytesOf(entries_[index]); }
+  const TerminalKey& Key(size_t index) const { return entries_[index].Key; }
+
+ private:
+  struct Entry {
+    uint32_t Start, Length;  // in bytes_
+    TerminalKey Key;
+  };
+  std::string_view BytesOf(const Entry& entry) const {
+    return {bytes_.data() + entry.Start, entry.Length};
+  }
+  std::vector<Entry> entries_;
+  std::string bytes_;
+};
+
 // A mouse report: a button pressed or released, or a step of the wheel,
 // at a cell of the terminal (1-based).
 struct MouseReport {
@@ -82,7 +121,9 @@ struct DecodedInput {
 class KeyDecoder {
  public:
   KeyDecoder() = default;
-  explicit KeyDecoder(std::vector<KeySequence> described);
+  explicit KeyDecoder(const KeySequences& described);
+  explicit KeyDecoder(std::span<const KeySequence> described)
+      : KeyDecoder(KeySequences(described)) {}
 
   void Bytes(const char* bytes, size_t count);
   void Byte(uint8_t byte);
@@ -121,7 +162,8 @@ class KeyDecoder {
   void EmitKey(TerminalKey key);
   void Reset();
 
-  std::vector<KeySequence> described_;
+  // The described sequences that can be keys, in the description's order.
+  KeySequences described_;
   // UTF-8: the character so far and the bytes it still needs.
   char32_t utf8_ = 0;
   int utf8Left_ = 0;

@@ -27,7 +27,9 @@ struct ScreenImage {
   int CursorColumn = 1;  // 1-based, as the virtual PC counts
   int CursorRow = 1;
 
-  uint16_t At(int column, int row) const { return Cells[(row - 1) * ScreenColumns + column - 1]; }
+  const uint16_t& At(int column, int row) const {
+    return Cells[(row - 1) * ScreenColumns + column - 1];
+  }
   bool OnScreen(int column, int row) const {
     return column >= 1 && column <= ScreenColumns && row >= 1 && row <= Rows;
   }

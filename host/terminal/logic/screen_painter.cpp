@@ -1,6 +1,8 @@
 #include "host/terminal/logic/screen_painter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "host/terminal/logic/cp437.h"
 #include "host/terminal/logic/remembered.h"
@@ -9,24 +11,42 @@ namespace term {
 
 namespace {
 
+// Where the run of `cell` that goes on from cells[from] ends (the index
+// after it), up to `limit`: four cells at a time, as a screen is mostly
+// long runs.
+size_t RunEnd(const uint16_t* cells, size_t from, size_t limit, uint16_t cell) {
+  const uint64_t four = 0x0001000100010001u * cell;
+  size_t at = from;
+  for (uint64_t word; at + 4 <= limit; at += 4) {
+    std::memcpy(&word, cells + at, sizeof word);
+    if (word != four) break;
+  }
+  while (at < limit && cells[at] == cell) ++at;
+  return at;
+}
+
 // The cell that most of the screen holds (of those held as often, the
 // lowest), counted run by run in a table addressed by the cell: a screen
-// holds few kinds of cell, mostly in runs.
+// holds few kinds of cell, mostly in runs. The table is sized by the runs
+// (no more kinds of cell than runs), a few pages fewer than by the cells.
 uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
+  size_t runs = cells.empty() ? 0 : 1;
+  for (size_t at = 1; at < cells.size(); ++at) runs += cells[at] != cells[at - 1];
   size_t size = 16;
-  while (size < 2 * cells.size()) size *= 2;
-  // Each slot: how often (0: a free slot) above the cell's 16 bits.
-  std::vector<uint64_t> counts(size);
+  while (size < 2 * runs) size *= 2;
+  // Each slot: how often (0: a free slot) above the cell's 16 bits (a
+  // screen has 2,000 cells at most).
+  std::vector<uint32_t> counts(size);
   uint16_t common = 0;
-  uint64_t most = 0;
+  uint32_t most = 0;
   for (size_t start = 0, end; start < cells.size(); start = end) {
     const uint16_t cell = cells[start];
-    for (end = start + 1; end < cells.size() && cells[end] == cell;) ++end;
+    end = RunEnd(cells.data(), start + 1, cells.size(), cell);
     size_t slot = (cell * 40503u) & (size - 1);
     while (counts[slot] != 0 && static_cast<uint16_t>(counts[slot]) != cell)
       slot = (slot + 1) & (size - 1);
-    counts[slot] = (counts[slot] | cell) + (uint64_t{end - start} << 16);
-    const uint64_t times = counts[slot] >> 16;
+    counts[slot] = (counts[slot] | cell) + (static_cast<uint32_t>(end - start) << 16);
+    const uint32_t times = counts[slot] >> 16;
     if (times > most || (times == most && cell < common)) {
       common = cell;
       most = times;
@@ -35,42 +55,40 @@ uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
   return common;
 }
 
-// The glyph that shows code page 437 character `ch`, in UTF-8.
-const std::string& Utf8Glyph(uint8_t ch) {
-  static const std::array<std::string, 256> glyphs = [] {
-    std::array<std::string, 256> table;
-    for (int code = 0; code < 256; ++code)
-      AppendUtf8(table[code], GlyphOf(static_cast<uint8_t>(code)));
-    return table;
-  }();
-  return glyphs[ch];
-}
-
 }  // namespace
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
   if (lookRules_ && *lookRules_ == rules) return;
-  for (int attr = 0; attr < 256; ++attr) {
-    Look& look = looks_[attr];
-    look.Style = rules.StyleOf(static_cast<uint8_t>(attr));
-    look.Invisible = look.Style.Invisible;
-    if (look.Invisible) look.Style = CellStyle{};
-    look.Key = KeyOf(look.Style);
-    look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
-  }
+  learned_.fill(false);
   lookRules_ = rules;
 }
 
-inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) const {
-  const Look& look = looks_[cell >> 8];
+void ScreenPainter::Learn(uint8_t attr) {
+  Look& look = looks_[attr];
+  look.Style = lookRules_->StyleOf(attr);
+  look.Invisible = look.Style.Invisible;
+  if (look.Invisible) look.Style = CellStyle{};
+  look.Key = KeyOf(look.Style);
+  look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
+  learned_[attr] = true;
+}
+
+inline const ScreenPainter::Look& ScreenPainter::LookOf(uint16_t cell) {
+  const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+  if (!learned_[attr]) Learn(attr);
+  return looks_[attr];
+}
+
+inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) {
+  const Look& look = LookOf(cell);
   return look.ShowsBlanksAsBackground &&
          (look.Invisible || GlyphOf(static_cast<uint8_t>(cell)) == U' ');
 }
 
-inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) const {
+inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) {
   if (a == b) return true;
   return ShowsBackgroundOnly(a) && ShowsBackgroundOnly(b) &&
-         looks_[a >> 8].Style.Background == looks_[b >> 8].Style.Background;
+         LookOf(a).Style.Background == LookOf(b).Style.Background;
 }
 
 void ScreenPainter::Forget() {
@@ -199,7 +217,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
       consider(kept);
     }
   }
-  return {change, chosen, KeyOf(chosen)};
+  return {std::move(change), chosen, KeyOf(chosen)};
 }
 
 void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out) {
@@ -208,7 +226,7 @@ void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
   if (clearsInBackground_ && place_.FillsTerminal()) {
     const uint16_t common = MostCommonCell(screen.Cells);
     if (ShowsBackgroundOnly(common)) {
-      style = looks_[common >> 8].Style;
+      style = LookOf(common).Style;
       ground = common;
     }
   }
@@ -222,41 +240,47 @@ void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
   // own colours, nothing that the screen's cells hold.
   drawn_.Rows = screen.Rows;
   drawn_.Cells.resize(screen.Cells.size());
-  for (size_t index = 0; index < screen.Cells.size(); ++index)
-    drawn_.Cells[index] = ground ? *ground : static_cast<uint16_t>(~screen.Cells[index]);
+  if (ground) {
+    std::fill(drawn_.Cells.begin(), drawn_.Cells.end(), *ground);
+  } else {
+    std::transform(screen.Cells.begin(), screen.Cells.end(), drawn_.Cells.begin(),
+                   [](uint16_t cell) { return static_cast<uint16_t>(~cell); });
+  }
 }
 
 int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int last,
                             const RowChanges& changed, const TerminalCodes& codes,
                             std::string& out) {
-  const uint16_t cell = screen.At(column, row);
-  int end = column;   // the last changed cell of the run
-  int same = column;  // the last cell of the run
-  while (same < last && screen.At(same + 1, row) == cell) {
-    ++same;
-    if (changed[same]) end = same;
-  }
-  const Look& look = looks_[cell >> 8];
+  const uint16_t* cells = &screen.At(1, row);
+  const uint16_t cell = cells[column - 1];
+  // The last cell of the run, and the last changed one.
+  const int same = static_cast<int>(RunEnd(cells, column, last, cell));
+  int end = same;
+  while (end > column && !changed[end]) --end;
+  const Look& look = LookOf(cell);
   const bool blank = ShowsBackgroundOnly(cell);
-  const std::string& glyph = Utf8Glyph(look.Invisible ? ' ' : static_cast<uint8_t>(cell));
+  const Utf8Bytes glyph = Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(cell)));
   const int count = end - column + 1;
-  const std::string repeated = codes.Repeat(glyph, count - 1);
   // Blanks to the end of the row: cleared, where that fills them in the
   // background (a blank shows only its background unless underlined or
-  // reversed).
+  // reversed) in fewer bytes than writing them.
   if (blank && erasesRowEnds_ && place_.FillsWidth() && same == ScreenColumns) {
     const std::string clear = codes.ClearToEndOfLine();
-    if (!clear.empty() && clear.size() < glyph.size() + repeated.size()) {
-      MoveTo({column, row}, codes, out);
-      SetStyle(look.Style, look.Key, StyleUse::Clearing, codes, out);
-      out += clear;
-      return ScreenColumns + 1;
+    if (!clear.empty()) {
+      written_.clear();
+      codes.Repeat(glyph.View(), count - 1, written_);
+      if (clear.size() < glyph.Size + written_.size()) {
+        MoveTo({column, row}, codes, out);
+        SetStyle(look.Style, look.Key, StyleUse::Clearing, codes, out);
+        out += clear;
+        return ScreenColumns + 1;
+      }
     }
   }
   MoveTo({column, row}, codes, out, true);
   SetStyle(look.Style, look.Key, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
-  out += glyph;
-  out += repeated;
+  out += glyph.View();
+  codes.Repeat(glyph.View(), count - 1, out);
   // After the last column the terminal may wrap or stay: not known.
   afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows
                    ? Cell{1, row + 1}
@@ -268,8 +292,14 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
 std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
                                  const StyleRules& rules, const TerminalCodes& codes) {
   std::string out;
+  Paint(screen, cursorHidden, rules, codes, out);
+  return out;
+}
+
+void ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+                          const TerminalCodes& codes, std::string& out) {
   // A first paint writes some kilobytes.
-  if (!known_) out.reserve(8192);
+  if (!known_) out.reserve(out.size() + 8192);
   LearnLooks(rules);
   if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
@@ -282,8 +312,20 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
     const int last = bottomRightScrolls_ && place_.FillsTerminal() && row == screen.Rows
                          ? ScreenColumns - 1
                          : ScreenColumns;
-    for (int column = 1; column <= last; ++column)
-      changed[column] = everything || !LookAlike(screen.At(column, row), drawn_.At(column, row));
+    const uint16_t* now = &screen.At(1, row);
+    const uint16_t* was = &drawn_.At(1, row);
+    // A row the terminal shows already has nothing to be drawn.
+    if (!everything && std::equal(now, now + last, was)) continue;
+    // A screen is mostly runs of one cell over runs of another: each pair
+    // of cells is compared once for its run.
+    for (int column = 1; column <= last;) {
+      const uint16_t cell = now[column - 1], shown = was[column - 1];
+      const int end = static_cast<int>(
+          std::min(RunEnd(now, column, last, cell), RunEnd(was, column, last, shown)));
+      const bool differs = everything || !LookAlike(cell, shown);
+      std::fill(changed.begin() + column, changed.begin() + end + 1, differs);
+      column = end + 1;
+    }
     for (int column = 1; column <= last;) {
       column =
           changed[column] ? PaintRun(screen, column, row, last, changed, codes, out) : column + 1;
@@ -299,14 +341,13 @@ std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
   if ((cursorHidden || !onScreen) && canHide) {
     if (cursorShown_ != false) out += codes.HideCursor();
     cursorShown_ = false;
-    return out;
+    return;
   }
   MoveTo({std::clamp(screen.CursorColumn, 1, ScreenColumns),
           std::clamp(screen.CursorRow, 1, screen.Rows)},
          codes, out);
   if (cursorShown_ != true) out += codes.ShowCursor();
   cursorShown_ = true;
-  return out;
 }
 
 std::string ScreenPainter::PaintMessage(const std::vector<std::string>& lines,

@@ -35,6 +35,9 @@ class ScreenPainter {
   // the virtual cursor's cell where the terminal cannot hide it.
   std::string Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
                     const TerminalCodes& codes);
+  // The same, appended to `out`.
+  void Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+             const TerminalCodes& codes, std::string& out);
   // The terminal shows these lines of text instead, from the top left,
   // cursor hidden; the next Paint draws everything.
   std::string PaintMessage(const std::vector<std::string>& lines, const TerminalCodes& codes);
@@ -118,19 +121,23 @@ class ScreenPainter {
                const TerminalCodes& codes, std::string& out);
 
   // How the cells of each attribute show under the rules of the paint,
-  // worked out once for each set of rules instead of for every cell.
+  // worked out the first time a paint under those rules meets the
+  // attribute (a screen holds a few of the 256) instead of for every cell.
   struct Look {
     CellStyle Style;  // invisible text: a blank in the terminal's own colours
     StyleKey Key;     // of Style
     bool Invisible = false;
     bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
   };
+  // The rules of the paint from now on.
   void LearnLooks(const StyleRules& rules);
+  void Learn(uint8_t attr);
+  const Look& LookOf(uint16_t cell);
   // Whether the cell shows its background alone.
-  bool ShowsBackgroundOnly(uint16_t cell) const;
+  bool ShowsBackgroundOnly(uint16_t cell);
   // Whether two cells look the same: the same, or both blanks (which show
   // only their background, unless underlined or reversed) on one background.
-  bool LookAlike(uint16_t a, uint16_t b) const;
+  bool LookAlike(uint16_t a, uint16_t b);
 
   bool bottomRightScrolls_ = false;
   bool wrapsToNextRow_ = false;
@@ -142,6 +149,7 @@ class ScreenPainter {
   ScreenImage drawn_;
   StyleRules drawnRules_;
   std::array<Look, 256> looks_;
+  std::array<bool, 256> learned_{};
   std::optional<StyleRules> lookRules_;
   // The choices made so far, for the codes they were made with: a screen
   // changes between few styles, again and again.
@@ -155,6 +163,8 @@ class ScreenPainter {
   // Where the next glyph goes after one written in the last column, when
   // the terminal wraps there (else not known).
   Cell afterWrap_;
+  // Room for the bytes of a run weighed against clearing it.
+  std::string written_;
 };
 
 // Text cut into lines of at most `width` characters at blanks (a word

@@ -1,5 +1,6 @@
 #include "host/terminal/logic/style.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace term {
@@ -39,6 +40,24 @@ CellStyle MonochromeStyle(uint8_t attr, bool blinking) {
 // A DAC level (0 to 63) as eight bits.
 uint8_t Scale(uint8_t sixBits) { return static_cast<uint8_t>((sixBits & 0x3F) * 255 / 63); }
 
+// The levels of the 256-colour palette's 6 x 6 x 6 cube.
+constexpr std::array<int, 6> CubeLevels = {0, 95, 135, 175, 215, 255};
+
+// The nearest cube level (the lower one of two as near) of each DAC level,
+// worked out at compile time.
+constexpr std::array<uint8_t, 64> CubeLevelOf = [] {
+  auto distance = [](int a, int b) { return a < b ? b - a : a - b; };
+  std::array<uint8_t, 64> table{};
+  for (int level = 0; level < 64; ++level) {
+    const int value = level * 255 / 63;
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (distance(CubeLevels[i], value) < distance(CubeLevels[best], value)) best = i;
+    table[level] = static_cast<uint8_t>(best);
+  }
+  return table;
+}();
+
 int SquaredDistance(int r1, int g1, int b1, int r2, int g2, int b2) {
   return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
 }
@@ -68,25 +87,26 @@ TerminalPalette StandardPalette(ColourDepth depth) {
 
 int NearestOf256(pc::DacColour colour) {
   int red = Scale(colour.Red), green = Scale(colour.Green), blue = Scale(colour.Blue);
-  constexpr std::array<int, 6> cubeLevels = {0, 95, 135, 175, 215, 255};
-  auto nearestLevel = [&](int value) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-      if (std::abs(cubeLevels[i] - value) < std::abs(cubeLevels[best] - value)) best = i;
-    }
-    return best;
-  };
-  int r = nearestLevel(red), g = nearestLevel(green), b = nearestLevel(blue);
+  int r = CubeLevelOf[colour.Red & 0x3F], g = CubeLevelOf[colour.Green & 0x3F],
+      b = CubeLevelOf[colour.Blue & 0x3F];
   int best = 16 + 36 * r + 6 * g + b;
-  int bestDistance = SquaredDistance(red, green, blue, cubeLevels[r], cubeLevels[g], cubeLevels[b]);
-  for (int grey = 0; grey < 24; ++grey) {
-    int level = 8 + 10 * grey;
-    int distance = SquaredDistance(red, green, blue, level, level, level);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = 232 + grey;
+  int bestDistance = SquaredDistance(red, green, blue, CubeLevels[r], CubeLevels[g], CubeLevels[b]);
+  // The greys 232 to 255 are the levels 8 + 10 k: the distance to them is
+  // least at the grey nearest the mean of the three, so only it and the
+  // one above it need weighing (of two as near, the lower one).
+  const int sum = red + green + blue;
+  const int below = std::clamp(sum < 24 ? 0 : (sum - 24) / 30, 0, 23);
+  int grey = below;
+  int greyDistance = SquaredDistance(red, green, blue, 8 + 10 * below, 8 + 10 * below, 8 + 10 * below);
+  if (below < 23) {
+    const int level = 8 + 10 * (below + 1);
+    const int distance = SquaredDistance(red, green, blue, level, level, level);
+    if (distance < greyDistance) {
+      grey = below + 1;
+      greyDistance = distance;
     }
   }
+  if (greyDistance < bestDistance) best = 232 + grey;
   return best;
 }
 
@@ -101,6 +121,16 @@ TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& shades) {
             : TerminalColour::Rgb(Scale(shade.Red), Scale(shade.Green), Scale(shade.Blue));
   }
   return palette;
+}
+
+const TerminalPalette& PaletteMemo::For(ColourDepth depth, const TextColourShades& shades) {
+  if (!known_ || depth != depth_ || shades != shades_) {
+    palette_ = PaletteFor(depth, shades);
+    depth_ = depth;
+    shades_ = shades;
+    known_ = true;
+  }
+  return palette_;
 }
 
 CellStyle StyleRules::StyleOf(uint8_t attr) const {

@@ -61,6 +61,18 @@ TerminalPalette StandardPalette(ColourDepth depth);
 // itself), so that reprogrammed registers recolour the screen; with fewer
 // colours the terminal's own colours stand in.
 TerminalPalette PaletteFor(ColourDepth depth, const TextColourShades& shades);
+// PaletteFor, worked out again only when the depth or the shades change:
+// the front end asks at every draw, and the shades seldom change.
+class PaletteMemo {
+ public:
+  const TerminalPalette& For(ColourDepth depth, const TextColourShades& shades);
+
+ private:
+  bool known_ = false;
+  ColourDepth depth_ = ColourDepth::Sixteen;
+  TextColourShades shades_{};
+  TerminalPalette palette_{};
+};
 // The 256-colour entry (16 to 255) nearest to a DAC colour.
 int NearestOf256(pc::DacColour colour);
 

@@ -2,7 +2,9 @@
 // terminal's description; the tests give their own.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/logic/style.h"
 
@@ -21,17 +23,23 @@ class TerminalCodes {
     (void)from;
     return Style(to);
   }
-  // A glyph (its bytes) `count` times: by default written out; a terminal
-  // that can repeat the last glyph may say so in fewer bytes.
-  virtual std::string Repeat(const std::string& glyph, int count) const {
-    if (count <= 0 || glyph.empty()) return {};
+  // Appends a glyph (its bytes) `count` times to `out`: by default written
+  // out; a terminal that can repeat the last glyph may say so in fewer bytes.
+  virtual void Repeat(std::string_view glyph, int count, std::string& out) const {
+    if (count <= 0 || glyph.empty()) return;
+    if (glyph.size() == 1) {
+      out.append(static_cast<size_t>(count), glyph[0]);
+      return;
+    }
+    // Doubled up, a few copies instead of one per glyph.
+    const size_t start = out.size();
     const size_t size = glyph.size() * static_cast<size_t>(count);
-    if (glyph.size() == 1) return std::string(size, glyph[0]);
-    std::string out = glyph;
-    out.reserve(size);
-    while (out.size() * 2 <= size) out += out;
-    out.append(out, 0, size - out.size());
-    return out;
+    out.reserve(start + size);
+    out += glyph;
+    while (out.size() - start < size) {
+      const size_t have = out.size() - start;
+      out.append(out, start, std::min(have, size - have));
+    }
   }
   // Puts the cursor on a cell, 1-based, column first.
   virtual std::string MoveTo(int column, int row) const = 0;

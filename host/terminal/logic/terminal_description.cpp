@@ -1,5 +1,6 @@
 #include "host/terminal/logic/terminal_description.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -19,9 +20,7 @@ constexpr bool TableInOrder() {
   return true;
 }
 
-// The named keys: 29; F1 to F60; 10 keys with the modifiers 2 to 8.
-constexpr size_t NamedKeyCount = 29, FunctionKeyCount = 60, ModifiedKeyCount = 10 * 7;
-constexpr size_t KeyCapabilityCount = NamedKeyCount + FunctionKeyCount + ModifiedKeyCount;
+constexpr size_t NamedKeyCount = 29;
 
 // `prefix` followed by `number` (1 to 99), as a key capability's name.
 constexpr void NameWithNumber(char (&name)[6], const char* prefix, int number) {
@@ -123,11 +122,49 @@ constexpr bool EveryKeyNamed() {
 }
 static_assert(EveryKeyNamed(), "the key table is filled to its end");
 
+// A key capability's name, of at most five characters, as a number in the
+// order of the names: one comparison instead of one for each character.
+constexpr uint64_t NameNumber(std::string_view name) {
+  uint64_t number = 0;
+  for (size_t at = 0; at < sizeof(uint64_t); ++at)
+    number = number << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+  return number;
+}
+
+struct NamedPlace {
+  uint64_t Name;  // NameNumber's
+  uint8_t Place;  // in the key table
+};
+
+// The places in the key table, in the order of their names: a name is
+// found by halves instead of through them all.
+static_assert(KeyCapabilityCount <= 256, "a place in the key table fits a byte");
+constexpr std::array<NamedPlace, KeyCapabilityCount> KeysByName() {
+  std::array<NamedPlace, KeyCapabilityCount> order{};
+  for (size_t at = 0; at < order.size(); ++at)
+    order[at] = {NameNumber(KeyCapabilityTable[at].Name), static_cast<uint8_t>(at)};
+  std::sort(order.begin(), order.end(),
+            [](const NamedPlace& a, const NamedPlace& b) { return a.Name < b.Name; });
+  return order;
+}
+
+constexpr std::array<NamedPlace, KeyCapabilityCount> KeyNameOrder = KeysByName();
+
 }  // namespace
 
 static_assert(TableInOrder(), "CapabilityTable follows the order of Capability");
 
 std::span<const KeyCapability> KeyCapabilities() { return KeyCapabilityTable; }
+
+std::optional<size_t> KeyCapabilityIndex(std::string_view name) {
+  if (name.size() >= sizeof KeyCapability::Name) return std::nullopt;
+  const uint64_t number = NameNumber(name);
+  const auto found = std::lower_bound(
+      KeyNameOrder.begin(), KeyNameOrder.end(), number,
+      [](const NamedPlace& place, uint64_t wanted) { return place.Name < wanted; });
+  if (found == KeyNameOrder.end() || found->Name != number) return std::nullopt;
+  return found->Place;
+}
 
 std::string RefusalOf(const TerminalDescription& description, const std::string& name) {
   const std::string program(console::DisplayName);

@@ -3,9 +3,12 @@
 // it; tests fill one in by hand), and what follows from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -132,6 +135,12 @@ struct KeyCapability {
 // on), the keypad's corners, and F1 to F60 as the banks of F1 to F12 with
 // Shift, Ctrl, Ctrl+Shift and Alt. A table made when the program is built.
 std::span<const KeyCapability> KeyCapabilities();
+// How many there are: 29 named keys, F1 to F60, and 10 keys with each of
+// the modifier parameters 2 to 8.
+inline constexpr size_t KeyCapabilityCount = 29 + 60 + 10 * 7;
+// The place in KeyCapabilities() of the key capability called `name`;
+// none for a name the front end does not know.
+std::optional<size_t> KeyCapabilityIndex(std::string_view name);
 
 class TerminalDescription {
  public:
@@ -145,7 +154,7 @@ class TerminalDescription {
   void SetString(Capability code, std::string value) { strings_[Index(code)] = std::move(value); }
 
   // The sequences the terminal sends for keys, as its description gives them.
-  std::vector<KeySequence> Keys;
+  KeySequences Keys;
 
  private:
   static int Index(Capability code) { return static_cast<int>(code); }
