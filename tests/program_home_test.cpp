@@ -99,9 +99,9 @@ TEST_F(ProgramHomeTest, TheDirectoryComesFromTheSettingTheUsersConfigurationOrTh
     ProgramHome chosen =
         term::ChooseProgramHome(c.installed ? Installed() : Developed(), c.environment);
     EXPECT_EQ(chosen.Source, c.kind) << c.name;
-    EXPECT_EQ(chosen.Directory, c.directory) << c.name;
+    EXPECT_EQ(chosen.Directory, c.directory.string()) << c.name;
     if (c.kind == ProgramHome::Kind::UserConfig) {
-      EXPECT_EQ(chosen.Samples, root / "prefix/share/tolkar") << c.name;
+      EXPECT_EQ(chosen.Samples, (root / "prefix/share/tolkar").string()) << c.name;
     }
   }
 }
@@ -131,30 +131,31 @@ TEST_F(ProgramHomeTest, TheHomeWithoutHomeIsThePasswordEntrys) {
 
 TEST_F(ProgramHomeTest, TheUsersDirectoryIsMadeOnFirstUseWithCopiesOfTheSamples) {
   ProgramHome home = term::ChooseProgramHome(Installed(), {{}, {}, (root / "home").string()});
+  const fs::path directory = home.Directory;
   term::HomePreparation first = term::PrepareProgramHome(home);
   EXPECT_EQ(first.Problem, "");
   EXPECT_EQ(first.Placed, (std::vector<std::string>{"MANUAL.DOC", "TOLKAR.TXT", "UTIL.TXT"}));
-  EXPECT_EQ(Slurp(home.Directory / "UTIL.TXT"), "installed UTIL.TXT");
-  EXPECT_FALSE(fs::exists(home.Directory / "tolkar.sh"));
-  EXPECT_NE(fs::status(home.Directory / "UTIL.TXT").permissions() & fs::perms::owner_write,
+  EXPECT_EQ(Slurp(directory / "UTIL.TXT"), "installed UTIL.TXT");
+  EXPECT_FALSE(fs::exists(directory / "tolkar.sh"));
+  EXPECT_NE(fs::status(directory / "UTIL.TXT").permissions() & fs::perms::owner_write,
             fs::perms::none)
       << "the user's copies can be edited";
   EXPECT_EQ(term::PlacedFilesNote(home, first),
-            "tolkar: your menu files are in " + home.Directory.string() +
+            "tolkar: your menu files are in " + home.Directory +
                 " (copies of the samples: MANUAL.DOC, TOLKAR.TXT, UTIL.TXT)");
 
   // The user's own menus are never overwritten; nothing more is said.
-  Spill(home.Directory / "TOLKAR.TXT", "mine");
+  Spill(directory / "TOLKAR.TXT", "mine");
   term::HomePreparation later = term::PrepareProgramHome(home);
   EXPECT_TRUE(later.Placed.empty());
   EXPECT_EQ(term::PlacedFilesNote(home, later), "");
-  EXPECT_EQ(Slurp(home.Directory / "TOLKAR.TXT"), "mine");
+  EXPECT_EQ(Slurp(directory / "TOLKAR.TXT"), "mine");
 
   // A directory that has lost its top menu gets the samples it lacks.
-  fs::remove(home.Directory / "TOLKAR.TXT");
-  Spill(home.Directory / "util.txt", "my util");
+  fs::remove(directory / "TOLKAR.TXT");
+  Spill(directory / "util.txt", "my util");
   EXPECT_EQ(term::PrepareProgramHome(home).Placed, (std::vector<std::string>{"TOLKAR.TXT"}));
-  EXPECT_EQ(Slurp(home.Directory / "util.txt"), "my util");
+  EXPECT_EQ(Slurp(directory / "util.txt"), "my util");
 }
 
 TEST_F(ProgramHomeTest, OnlyTheUsersDirectoryIsPreparedAndFailuresAreSaid) {

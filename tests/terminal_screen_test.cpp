@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,24 @@ TEST(TerminalHostPaths, DosPathsAndCommandTail) {
   EXPECT_EQ(term::CommandTailOf({"/go", "BL", "wh"}), "/go BL wh");
   EXPECT_EQ(term::CommandTailOf({"", "x"}), " x");
   EXPECT_EQ(term::CommandTailOf({"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}), "caf\x82 ??");
+}
+
+// The start works out its host directories as text: every path gives what
+// std::filesystem::path gives.
+TEST(TerminalHostPaths, PathsAsTextAsTheLibraryTakesThemApart) {
+  const char* const paths[] = {
+      "", "/", "//", "///", "//a", "///a", "a", "/a", "a/", "/a/", "a/b", "/a/b", "/a//b", "a//b/", "/a/b/", "/a/b//",
+      ".", "./", "..", "../", "/..", "/../a", "/./a", "a/.", "a/./", "a/./b", "a/..", "a/../",
+      "a/../..", "../../a", "a/b/..", "a/b/../", "a/b/../c", "/a/b/../../..", "../a/../b",
+      "/usr/bin/../share/tolkar", "//../share/tolkar", "/home/u/.config/tolkar", ".config/tolkar",
+      "/a/.../b", "/a/..b/c", "/a/b../..", "x/./../y/", "/tmp/my menus/"};
+  for (const char* path : paths) {
+    const std::filesystem::path library(path);
+    EXPECT_EQ(term::HostParentOf(path), library.parent_path().string()) << path;
+    EXPECT_EQ(term::HostFileName(path), library.filename().string()) << path;
+    EXPECT_EQ(term::LexicallyNormal(path), library.lexically_normal().string()) << path;
+  }
+  EXPECT_EQ(term::DosDirectoryOf("/work/main"), "C:\\WORK\\MAIN");
 }
 
 // The program directory must be one that DOS names as itself, with room

@@ -1,6 +1,7 @@
 // tolkar for Linux: the program on the virtual PC, shown in the terminal.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,11 +35,24 @@ namespace {
 // that a command that fails on the end of its input is told of.
 constexpr std::chrono::milliseconds PrintCommandEndWait{300};
 
+// The kernel names the executable by an absolute path without "." or ".."
+// components; the path it was started by, made so, where it cannot.
 std::string OwnExecutable(const char* argv0) {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+  if (length > 0 && static_cast<size_t>(length) < sizeof path)
+    return std::string(path, static_cast<size_t>(length));
   std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) path = std::filesystem::absolute(argv0, error);
-  return path.lexically_normal().string();
+  return std::filesystem::absolute(argv0, error).lexically_normal().string();
+}
+
+// The working directory; empty when it cannot be named.
+std::string WorkingDirectory() {
+  char* name = ::getcwd(nullptr, 0);
+  if (!name) return "";
+  std::string directory = name;
+  std::free(name);
+  return directory;
 }
 
 pc::TimeOfDay HostTimeOfDay() {
@@ -51,31 +65,28 @@ pc::TimeOfDay HostTimeOfDay() {
 }
 
 // The program directory as the virtual PC names it.
-term::ProgramPlace PlaceOf(const std::filesystem::path& programDirectory) {
-  return {programDirectory,
-          std::string(1, term::HostRootDrive) + ":" + term::DosPathOf(programDirectory.string())};
+term::ProgramPlace PlaceOf(const std::string& programDirectory) {
+  return {programDirectory, term::DosDirectoryOf(programDirectory)};
 }
 
 // The name the program was started by, without its directory.
-std::string OwnName(const std::string& ownExecutable) {
-  return std::filesystem::path(ownExecutable).filename().string();
-}
+std::string OwnName(const std::string& ownExecutable) { return term::HostFileName(ownExecutable); }
 
 // Drive C: is the host's root, current, with the host's working directory;
 // the program lives in its program directory. Both directories are the
 // host's own, as named: their DOS names, in capitals, are not looked up.
 void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::string& ownExecutable,
-                  const std::filesystem::path& programDirectory) {
+                  const std::string& programDirectory) {
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
-  std::error_code error;
-  std::filesystem::path workingDirectory = std::filesystem::current_path(error);
-  if (!error) machine.MapDirectory(PlaceOf(workingDirectory).DosDirectory, workingDirectory);
-  machine.MapDirectory(PlaceOf(programDirectory).DosDirectory, programDirectory);
-  machine.SetCurrentDirectory(term::HostRootDrive,
-                              error ? "\\" : term::DosPathOf(workingDirectory.string()));
-  std::string programPath = std::string(1, term::HostRootDrive) + ":" +
-                            term::DosPathOf((programDirectory / OwnName(ownExecutable)).string());
+  const std::string workingDirectory = WorkingDirectory();
+  if (!workingDirectory.empty())
+    machine.MapDirectory(term::DosDirectoryOf(workingDirectory), workingDirectory);
+  machine.MapDirectory(term::DosDirectoryOf(programDirectory), programDirectory);
+  machine.SetCurrentDirectory(term::HostRootDrive, workingDirectory.empty()
+                                                       ? "\\"
+                                                       : term::DosPathOf(workingDirectory));
+  std::string programPath = term::DosDirectoryOf(programDirectory + "/" + OwnName(ownExecutable));
   machine.SetCommandLine(programPath,
                          term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
   machine.SetTimeOfDaySource(HostTimeOfDay);
@@ -98,7 +109,7 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   const term::ProgramHome home =
       term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
   if (std::string problem =
-          term::ProgramDirectoryProblem(home.Directory.string(), OwnName(ownExecutable));
+          term::ProgramDirectoryProblem(home.Directory, OwnName(ownExecutable));
       !problem.empty())
     return refuse(problem);
   const term::HomePreparation preparation = term::PrepareProgramHome(home);

@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Host paths are kept as text and joined with a slash, not parsed: a
+// program's start opens its menu file through them.
+std::string HostJoin(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + '/' + name;
+}
+
 constexpr size_t MaxHandles = 20;
 constexpr uint16_t DosTooManyOpenFiles = 4;
 constexpr uint16_t DosInvalidAccess = 12;
@@ -145,35 +152,36 @@ Resolved Resolve(const VirtualPc::State& state, const std::string& text) {
 }
 
 // Whether the host entry is there (a symbolic link counts, wherever it leads).
-bool EntryExists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 // The entry of a host directory that a DOS name stands for: the exact name
 // when there is one, else the name in small letters (the usual spelling,
 // found without reading the directory), else the first that matches
 // without regard to case.
-std::optional<fs::path> FindEntry(const fs::path& directory, const std::string& name) {
-  std::error_code error;
-  if (EntryExists(directory / name)) return directory / name;
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& name) {
+  std::string exact = HostJoin(directory, name);
+  if (EntryExists(exact)) return exact;
   const std::string small = LowerCase(name);
-  if (small != name && EntryExists(directory / small)) return directory / small;
+  if (small != name && EntryExists(HostJoin(directory, small))) return HostJoin(directory, small);
+  std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
-    if (SameIgnoringCase(it->path().filename().string(), name)) return it->path();
+    if (SameIgnoringCase(it->path().filename().string(), name)) return it->path().string();
   return std::nullopt;
 }
 
-bool IsDirectory(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Where a walk down a path starts: the host directory of the longest
 // mapped directory that holds the path (its drive's root at least), and
 // how many of the path's components that directory stands for.
 struct WalkStart {
-  fs::path Directory;
+  std::string Directory;
   size_t Components = 0;
 };
 
@@ -192,7 +200,7 @@ WalkStart StartOf(const VirtualPc::State& state, const DosPath& path) {
 
 struct HostLookup {
   uint16_t Error = 0;
-  fs::path Path;  // the host entry, or where a new file of that name goes
+  std::string Path;  // the host entry, or where a new file of that name goes
   bool Exists = false;
 };
 
@@ -203,11 +211,11 @@ HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
   for (size_t i = start.Components; i < path.Components.size(); ++i) {
     const std::string& name = path.Components[i];
     bool last = i + 1 == path.Components.size();
-    std::optional<fs::path> entry = FindEntry(result.Path, name);
+    std::optional<std::string> entry = FindEntry(result.Path, name);
     if (last) {
       if (!entry && !ValidName(name)) return {pc::DosFileNotFound, {}, false};
       result.Exists = entry.has_value();
-      result.Path = entry.value_or(result.Path / name);
+      result.Path = entry ? std::move(*entry) : HostJoin(result.Path, name);
     } else if (!entry || !IsDirectory(*entry)) {
       return {pc::DosPathNotFound, {}, false};
     } else {
@@ -217,7 +225,7 @@ HostLookup LookUp(const VirtualPc::State& state, const DosPath& path) {
   return result;
 }
 
-bool WriteProtected(const fs::path& path) {
+bool WriteProtected(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
 }
@@ -225,7 +233,7 @@ bool WriteProtected(const fs::path& path) {
 // Only regular files are disk files: a FIFO or a device would keep the
 // program waiting in open or read for good, or give it no end. A file is
 // written in its own place only, never through a symbolic link.
-bool DiskFile(const fs::path& path, bool writing) {
+bool DiskFile(const std::string& path, bool writing) {
   struct stat info;
   int found = writing ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
   return found != 0 || S_ISREG(info.st_mode);  // a missing one: open says why
@@ -291,8 +299,8 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
   HostLookup found = LookUp(state, resolved.Path);
   if (found.Error) return found.Error;
   if (!found.Exists && !create) return pc::DosFileNotFound;
-  if (found.Exists && IsDirectory(found.Path)) return pc::DosAccessDenied;
   bool writing = access != pc::OpenForReading;
+  // A directory is no disk file either.
   if (found.Exists && !DiskFile(found.Path, writing)) return pc::DosAccessDenied;
   if (found.Exists && writing && WriteProtected(found.Path)) return pc::DosAccessDenied;
   if (!HandleFree(state)) return DosTooManyOpenFiles;  // before a create truncates anything
@@ -334,14 +342,14 @@ std::optional<std::string> FullDosPath(const VirtualPc::State& state, const std:
 
 // --- Drives and directories.
 
-void VirtualPc::MapDrive(char letter, const fs::path& hostDirectory) {
+void VirtualPc::MapDrive(char letter, const std::string& hostDirectory) {
   std::optional<uint8_t> drive = DriveIndex(letter);
   if (!drive) return;
   state_->Drives[*drive] = hostDirectory;
   state_->CurrentDir[*drive].clear();
 }
 
-void VirtualPc::MapDirectory(const std::string& dosDirectory, const fs::path& hostDirectory) {
+void VirtualPc::MapDirectory(const std::string& dosDirectory, const std::string& hostDirectory) {
   Resolved resolved = Resolve(*state_, dosDirectory);
   if (resolved.Error) return;
   state_->MappedDirectories.push_back(
@@ -368,12 +376,13 @@ std::optional<fs::path> VirtualPc::HostPath(const std::string& dosPath) const {
   Resolved resolved = Resolve(*state_, dosPath);
   if (resolved.Error == pc::DosInvalidDrive) return std::nullopt;
   const WalkStart start = StartOf(*state_, resolved.Path);
-  fs::path path = start.Directory;
+  std::string path = start.Directory;
   for (size_t i = start.Components; i < resolved.Path.Components.size(); ++i) {
     const std::string& name = resolved.Path.Components[i];
-    path = FindEntry(path, name).value_or(path / name);
+    std::optional<std::string> entry = FindEntry(path, name);
+    path = entry ? std::move(*entry) : HostJoin(path, name);
   }
-  return path;
+  return fs::path(path);
 }
 
 void VirtualPc::SelectDrive(uint8_t drive) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,7 +85,7 @@ void RecordCut(VirtualPc::State& state, const DosFile& file, uint64_t size);
 struct MappedDirectory {
   uint8_t Drive = 0;
   std::vector<std::string> Components;  // from the root, as given
-  std::filesystem::path HostDirectory;
+  std::string HostDirectory;
 };
 
 struct VirtualPc::State {
@@ -143,7 +142,7 @@ struct VirtualPc::State {
 
   // Drives and directories. Directories are kept as "UTIL\SUB" (no drive,
   // no leading backslash; empty for the root).
-  std::array<std::optional<std::filesystem::path>, 26> Drives;
+  std::array<std::optional<std::string>, 26> Drives;  // host directories
   std::array<std::string, 26> CurrentDir;
   uint8_t CurrentDrive = 2;  // C:
   std::vector<MappedDirectory> MappedDirectories;

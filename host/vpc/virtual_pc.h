@@ -190,12 +190,12 @@ class VirtualPc : public pc::Machine {
   uint64_t Calibrations() const;
 
   // --- Drives, directories, command line.
-  void MapDrive(char letter, const std::filesystem::path& hostDirectory);
+  void MapDrive(char letter, const std::string& hostDirectory);
   // The DOS directory ("C:\UTIL\MENUS", on a mapped drive) is this host
   // directory, exactly as named: the names of its path are not looked up
   // without regard to case, so a host directory whose name differs only in
   // case never stands in for it. Paths inside it are looked up from there.
-  void MapDirectory(const std::string& dosDirectory, const std::filesystem::path& hostDirectory);
+  void MapDirectory(const std::string& dosDirectory, const std::string& hostDirectory);
   void SetCurrentDrive(char letter);
   void SetCurrentDirectory(char letter, const std::string& dosDirectory);  // "\UTIL" or "\"
   std::string CurrentDirectoryOf(char letter) const;                       // "\UTIL"

@@ -13,6 +13,17 @@ constexpr char HostRootDrive = 'C';
 // written in capitals as DOS shows them; components keep their length.
 std::string DosPathOf(const std::string& hostPath);
 
+// A host directory as the virtual PC names it, with its drive: "C:\WORK".
+std::string DosDirectoryOf(const std::string& hostDirectory);
+
+// Host paths taken apart and put together as text, as std::filesystem::path
+// does on POSIX (parent_path, filename, lexically_normal), without parsing
+// them into components: the start works out its directories with these.
+std::string HostParentOf(const std::string& hostPath);  // "/a/b" gives "/a", "/a" "/"
+std::string HostFileName(const std::string& hostPath);  // "/a/b" gives "b", "/a/" ""
+// Without "." components, doubled separators and a name followed by "..".
+std::string LexicallyNormal(const std::string& hostPath);
+
 // Why the program, run as `programName` from this host directory, cannot
 // have it as its directory on the PC; empty when it can. DOS takes a
 // backslash in a name for a separator, so the program would name another

@@ -1,6 +1,8 @@
 #include "host/terminal/logic/program_home.h"
 
+#include <dirent.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,12 +27,32 @@ std::optional<std::string> Variable(const char* name) {
 }
 
 // A file of this name in the directory, found without regard to case as
-// the virtual PC finds it.
-bool HoldsFile(const fs::path& directory, const std::string& name) {
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
-    if (DosUpperCase(it->path().filename().string()) == DosUpperCase(name)) return true;
-  return false;
+// the virtual PC finds it. Read with the C library's directory calls: every
+// start of an installed program looks for its top menu file so.
+bool HoldsFile(const std::string& directory, const std::string& name) {
+  DIR* entries = ::opendir(directory.c_str());
+  if (!entries) return false;
+  const std::string wanted = DosUpperCase(name);
+  bool found = false;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (DosUpperCase(entry->d_name) == wanted) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(entries);
+  return found;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The directory joined with a relative path, as text.
+std::string Joined(const std::string& directory, const std::string& relative) {
+  if (directory.empty()) return relative;
+  return directory.back() == '/' ? directory + relative : directory + "/" + relative;
 }
 
 fs::path Absolute(const std::string& path) {
@@ -63,28 +85,27 @@ HomeEnvironment HomeEnvironmentOfProcess() {
   return environment;
 }
 
-std::optional<fs::path> InstalledSamplesOf(const fs::path& executable) {
-  fs::path samples =
-      (executable.parent_path() / ".." / "share" / console::LowerCaseName).lexically_normal();
-  std::error_code error;
-  if (!fs::is_regular_file(samples / menus::TopMenuFile, error)) return std::nullopt;
+std::optional<std::string> InstalledSamplesOf(const std::string& executable) {
+  const std::string samples = LexicallyNormal(
+      Joined(HostParentOf(executable), std::string("../share/") + console::LowerCaseName));
+  if (!IsRegularFile(Joined(samples, menus::TopMenuFile))) return std::nullopt;
   return samples;
 }
 
-ProgramHome ChooseProgramHome(const fs::path& executable, const HomeEnvironment& environment) {
+ProgramHome ChooseProgramHome(const std::string& executable, const HomeEnvironment& environment) {
   if (environment.TolkarDir)
-    return {ProgramHome::Kind::Setting, Absolute(*environment.TolkarDir), {}};
-  if (std::optional<fs::path> samples = InstalledSamplesOf(executable)) {
-    fs::path config;
-    if (environment.XdgConfigHome && fs::path(*environment.XdgConfigHome).is_absolute())
+    return {ProgramHome::Kind::Setting, Absolute(*environment.TolkarDir).string(), {}};
+  if (std::optional<std::string> samples = InstalledSamplesOf(executable)) {
+    std::string config;
+    if (environment.XdgConfigHome && environment.XdgConfigHome->starts_with('/'))
       config = *environment.XdgConfigHome;
     else if (environment.Home)
-      config = fs::path(*environment.Home) / ".config";
-    fs::path directory =
-        config.empty() ? fs::path() : (config / console::LowerCaseName).lexically_normal();
+      config = Joined(*environment.Home, ".config");
+    std::string directory =
+        config.empty() ? std::string() : LexicallyNormal(Joined(config, console::LowerCaseName));
     return {ProgramHome::Kind::UserConfig, directory, *samples};
   }
-  return {ProgramHome::Kind::ExecutableDir, executable.parent_path(), {}};
+  return {ProgramHome::Kind::ExecutableDir, HostParentOf(executable), {}};
 }
 
 HomePreparation PrepareProgramHome(const ProgramHome& home) {
@@ -98,7 +119,7 @@ HomePreparation PrepareProgramHome(const ProgramHome& home) {
   std::error_code error;
   fs::create_directories(home.Directory, error);
   if (error) {
-    preparation.Problem = "cannot make " + home.Directory.string() + ": " + error.message();
+    preparation.Problem = "cannot make " + home.Directory + ": " + error.message();
     return preparation;
   }
   std::vector<fs::path> samples;
@@ -110,10 +131,10 @@ HomePreparation PrepareProgramHome(const ProgramHome& home) {
   for (const fs::path& sample : samples) {
     std::string name = sample.filename().string();
     if (HoldsFile(home.Directory, name)) continue;
-    fs::path copy = home.Directory / name;
+    fs::path copy = fs::path(home.Directory) / name;
     if (!fs::copy_file(sample, copy, fs::copy_options::skip_existing, error) && error) {
-      preparation.Problem = "cannot copy " + sample.string() + " to " + home.Directory.string() +
-                            ": " + error.message();
+      preparation.Problem = "cannot copy " + sample.string() + " to " + home.Directory + ": " +
+                            error.message();
       return preparation;
     }
     fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
@@ -128,7 +149,7 @@ std::string PlacedFilesNote(const ProgramHome& home, const HomePreparation& prep
   std::string names;
   for (const std::string& name : preparation.Placed) names += (names.empty() ? "" : ", ") + name;
   return std::string(console::LowerCaseName) + ": your menu files are in " +
-         home.Directory.string() + " (copies of the samples: " + names + ")";
+         home.Directory + " (copies of the samples: " + names + ")";
 }
 
 }  // namespace term

@@ -34,20 +34,20 @@ struct ProgramHome {
     ExecutableDir,  // a development tree or a folder copied as under DOS
   };
   Kind Source = Kind::ExecutableDir;
-  std::filesystem::path Directory;  // empty when no home directory is known
-  std::filesystem::path Samples;    // UserConfig: the installed sample files
+  std::string Directory;  // empty when no home directory is known
+  std::string Samples;    // UserConfig: the installed sample files
 };
 
 // The installed sample files for a program (its real executable): the
 // directory ../share/tolkar beside its bin directory, when that holds the
 // top menu file.
-std::optional<std::filesystem::path> InstalledSamplesOf(const std::filesystem::path& executable);
+std::optional<std::string> InstalledSamplesOf(const std::string& executable);
 
 // In this order: TOLKAR_DIR when set (made absolute); for an installed
 // program $XDG_CONFIG_HOME/tolkar (an absolute XDG_CONFIG_HOME only, else
-// ~/.config/tolkar); otherwise the executable's own directory.
-ProgramHome ChooseProgramHome(const std::filesystem::path& executable,
-                              const HomeEnvironment& environment);
+// ~/.config/tolkar); otherwise the executable's own directory. Worked out
+// as text (host_paths.h): only a TOLKAR_DIR is looked up in the file system.
+ProgramHome ChooseProgramHome(const std::string& executable, const HomeEnvironment& environment);
 
 struct HomePreparation {
   std::vector<std::string> Placed;  // the sample files copied in, by name

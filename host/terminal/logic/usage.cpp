@@ -1,19 +1,22 @@
 #include "host/terminal/logic/usage.h"
 
+#include <filesystem>
+
 #include "console/identity.h"
 #include "host/terminal/logic/command_interpreter.h"
+#include "host/terminal/logic/host_paths.h"
 
 namespace term {
 
 namespace {
 
-std::string UsageText(const std::filesystem::path& executable, const HomeEnvironment& environment) {
+std::string UsageText(const std::string& executable, const HomeEnvironment& environment) {
   const ProgramHome home = ChooseProgramHome(executable, environment);
   const std::filesystem::path functionFile =
-      InstalledSamplesOf(executable).value_or(executable.parent_path()) / ShellFunctionFile;
-  const std::string directory = home.Directory.empty()
-                                    ? "(unknown: no home directory; set TOLKAR_DIR)"
-                                    : home.Directory.string();
+      std::filesystem::path(InstalledSamplesOf(executable).value_or(HostParentOf(executable))) /
+      ShellFunctionFile;
+  const std::string directory =
+      home.Directory.empty() ? "(unknown: no home directory; set TOLKAR_DIR)" : home.Directory;
   return "Usage: tolkar /go [colours...]   show the menus\n"
          "       tolkar ['?']              show the help screen and offer to print the manual\n"
          "       tolkar --help | --version\n"
@@ -69,7 +72,7 @@ std::string UsageText(const std::filesystem::path& executable, const HomeEnviron
 }  // namespace
 
 std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& arguments,
-                                          const std::filesystem::path& executable,
+                                          const std::string& executable,
                                           const HomeEnvironment& environment) {
   if (arguments.empty()) return std::nullopt;
   if (arguments[0] == "--version")

@@ -1,7 +1,6 @@
 // What the front end answers itself: --help and --version.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@ namespace term {
 // --version; nullopt for every other command line, which goes to the
 // program as on DOS.
 std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& arguments,
-                                          const std::filesystem::path& executable,
+                                          const std::string& executable,
                                           const HomeEnvironment& environment);
 
 }  // namespace term
