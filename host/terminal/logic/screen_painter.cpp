@@ -14,8 +14,10 @@ namespace {
 // after it), up to `limit`: four cells at a time, as a screen is mostly
 // long runs.
 size_t RunEnd(const uint16_t* cells, size_t from, size_t limit, uint16_t cell) {
+  // Text is runs of one cell: those end at once.
+  if (from >= limit || cells[from] != cell) return from;
   const uint64_t four = 0x0001000100010001u * cell;
-  size_t at = from;
+  size_t at = from + 1;
   for (uint64_t word; at + 4 <= limit; at += 4) {
     std::memcpy(&word, cells + at, sizeof word);
     if (word != four) break;
@@ -113,8 +115,8 @@ void ScreenPainter::SetPlace(const ScreenPlace& place) {
   Forget();
 }
 
-void ScreenPainter::MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint) {
-  if (cursor_ == cell) return;
+void ScreenPainter::MoveCursor(Cell cell, const TerminalCodes& codes, std::string& out,
+                               bool toPrint) {
   if (toPrint && cursor_ == Cell{} && afterWrap_ == cell) {
     cursor_ = cell;
     return;
@@ -148,9 +150,8 @@ bool Swappable(const CellStyle& style) {
 
 }  // namespace
 
-void ScreenPainter::SetStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
-                             const TerminalCodes& codes, std::string& out) {
-  if (style_ && styleKey_ == key) return;
+void ScreenPainter::ChangeStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
+                                const TerminalCodes& codes, std::string& out) {
   if (!style_) {
     out += codes.Style(style);
     style_ = style;

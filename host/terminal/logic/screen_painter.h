@@ -92,15 +92,24 @@ class ScreenPainter {
   // Puts the cursor on `cell` the shortest way; `toPrint`: a glyph is
   // written there next, which a wrap pending from the row above brings
   // there by itself.
-  void MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint = false);
+  // (Where it stands already, as for most runs, without a call.)
+  void MoveTo(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint = false) {
+    if (!(cursor_ == cell)) MoveCursor(cell, codes, out, toPrint);
+  }
+  void MoveCursor(Cell cell, const TerminalCodes& codes, std::string& out, bool toPrint);
   // What a style is set for: a glyph, a blank (a glyph that shows only
   // its background), or clearing to the end of the row (which fills in
   // the background the terminal has, reversed or not).
   enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
   // Gives the terminal `style` (`key`: its KeyOf), or whatever style shows
   // the same for `use` in fewer bytes.
+  // (The style it has already, as for most runs, without a call.)
   void SetStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
-                const TerminalCodes& codes, std::string& out);
+                const TerminalCodes& codes, std::string& out) {
+    if (!style_ || !(styleKey_ == key)) ChangeStyle(style, key, use, codes, out);
+  }
+  void ChangeStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
+                   const TerminalCodes& codes, std::string& out);
   // The bytes from the terminal's style `now` to one that shows `style`
   // for `use`, and that style.
   struct StyleChoice {
