@@ -34,7 +34,9 @@ TEST(TerminalSgr, TrailingSequencesJoined) {
       {"\033[[1m\033[2m", "\033[[1m\033[2m"},
       {"\033[1m\033[2M", "\033[1m\033[2M"},
   };
-  for (const Case& c : cases) EXPECT_EQ(term::WithJoinedSgr(c.Codes), c.Joined) << c.Codes + 1;
+  for (const Case& c : cases)
+    EXPECT_EQ(term::WithJoinedSgr(c.Codes), c.Joined)
+        << testing::PrintToString(std::string(c.Codes));
 }
 
 }  // namespace

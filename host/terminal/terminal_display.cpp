@@ -301,7 +301,7 @@ void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
     Shown now{machine.ScreenGeneration(), machine.CursorColumn(), machine.CursorRow(),
               machine.CursorHidden(), RulesFor(machine)};
     if (shown_ == now) return;
-    painter_.Paint(CaptureScreen(machine), now.CursorHidden, now.Rules, *codes_, out);
+    painter_.Paint(ViewOf(machine), now.CursorHidden, now.Rules, *codes_, out);
     shown_ = now;
   }
   if (!out.empty()) WriteOut(out);

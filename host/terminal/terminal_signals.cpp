@@ -164,27 +164,28 @@ extern "C" void RestoreStopAndResume(int signal) {
 extern "C" void NoteContinued(int) { continued = 1; }
 
 // Gives `signal` to `action`, unless it was ignored when the program
-// started (trap '' HUP, nohup): that one stays ignored. While one handler
-// runs, the other handled signals wait.
-void Install(int signal, struct sigaction action, const sigset_t& handled) {
-  action.sa_mask = handled;
+// started (trap '' HUP, nohup): that one stays ignored.
+void Install(int signal, const struct sigaction& action) {
   struct sigaction before {};
   if (sigaction(signal, &action, &before) != 0) return;
   if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
     sigaction(signal, &before, nullptr);
 }
 
-struct sigaction Calling(void (*handler)(int), int flags) {
+// While one handler runs, the other handled signals (`handled`) wait.
+struct sigaction Calling(void (*handler)(int), int flags, const sigset_t& handled) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
+  action.sa_mask = handled;
   return action;
 }
 
-struct sigaction Calling(void (*handler)(int, siginfo_t*, void*)) {
+struct sigaction Calling(void (*handler)(int, siginfo_t*, void*), const sigset_t& handled) {
   struct sigaction action {};
   action.sa_sigaction = handler;
   action.sa_flags = SA_SIGINFO;
+  action.sa_mask = handled;
   return action;
 }
 
@@ -195,12 +196,13 @@ void InstallHandlers() {
   const sigset_t handled = MakeHandledSignals();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &handled, &before);
-  ForEachEndingSignal([&](int signal) { Install(signal, Calling(RestoreAndEnd), handled); });
+  const struct sigaction end = Calling(RestoreAndEnd, handled);
+  ForEachEndingSignal([&](int signal) { Install(signal, end); });
   // Not restarted: the wait for a key returns, and the screen is drawn again.
-  for (int signal : StoppingSignals) Install(signal, Calling(RestoreStopAndResume, 0), handled);
+  const struct sigaction stop = Calling(RestoreStopAndResume, 0, handled);
+  for (int signal : StoppingSignals) Install(signal, stop);
   // Going on is noted whatever the program inherited.
-  struct sigaction goOn = Calling(NoteContinued, 0);
-  goOn.sa_mask = handled;
+  const struct sigaction goOn = Calling(NoteContinued, 0, handled);
   sigaction(SIGCONT, &goOn, nullptr);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

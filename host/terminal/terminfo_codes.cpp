@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "host/terminal/logic/remembered.h"
 #include "host/terminal/logic/sgr.h"
 #include "host/terminal/terminfo.h"
 
@@ -58,8 +57,8 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
 }
 
 const std::string& TerminfoCodes::Filled(Parameterised capability, int first, int second) const {
-  return Remembered(filled_, {capability, first, second},
-                    [&] { return Fill(Text(capability), first, second); });
+  return filled_.Get({capability, first, second},
+                     [&] { return Fill(Text(capability), first, second); });
 }
 
 std::string TerminfoCodes::Moved(Parameterised capability, const std::string& step,
@@ -96,7 +95,7 @@ void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground,
 std::string TerminfoCodes::Style(const CellStyle& style) const { return StyleText(style); }
 
 const std::string& TerminfoCodes::StyleText(const CellStyle& style) const {
-  return Remembered(styles_, KeyOf(style), [&] { return WorkOutStyle(style); });
+  return styles_.Get(KeyOf(style), [&] { return WorkOutStyle(style); });
 }
 
 std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
@@ -104,7 +103,8 @@ std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
   // it, unless both are set anyway.
   std::string out = style.SetsBothColours() ? resetAttributes_ : defaults_;
   AddTo(CellStyle{}, style, out);
-  return WithJoinedSgr(out);
+  JoinSgr(out);
+  return out;
 }
 
 void TerminfoCodes::AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const {
@@ -117,7 +117,7 @@ void TerminfoCodes::AddTo(const CellStyle& from, const CellStyle& style, std::st
 }
 
 std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
-  return Remembered(changes_, {KeyOf(from), KeyOf(to)}, [&] { return WorkOutChange(from, to); });
+  return changes_.Get({KeyOf(from), KeyOf(to)}, [&] { return WorkOutChange(from, to); });
 }
 
 std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
@@ -137,7 +137,7 @@ std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle&
     return full;
   std::string added = reverseEnds ? exitReverse_ : std::string();
   AddTo(from, to, added);
-  added = WithJoinedSgr(added);
+  JoinSgr(added);
   return added.size() < full.size() ? added : full;
 }
 

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <array>
-#include <map>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "host/terminal/logic/remembered.h"
 #include "host/terminal/logic/terminal_codes.h"
 #include "host/terminal/logic/terminal_description.h"
 
@@ -76,18 +77,35 @@ class TerminfoCodes : public TerminalCodes {
   struct FillKey {
     Parameterised Capability;
     int First, Second;
-    auto operator<=>(const FillKey&) const = default;
+    bool operator==(const FillKey&) const = default;
   };
-  mutable std::map<FillKey, std::string> filled_;
+  struct FillKeyHash {
+    uint64_t operator()(const FillKey& key) const {
+      return HashOfNumbers({static_cast<uint64_t>(key.Capability), static_cast<uint32_t>(key.First),
+                            static_cast<uint32_t>(key.Second)});
+    }
+  };
+  mutable Memo<FillKey, std::string, FillKeyHash> filled_;
   std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_;
   // Reverse video off alone (empty: only the reset to the defaults ends it).
   std::string exitReverse_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
   // Changes worked out so far: a screen uses few styles, and each change
   // takes a dozen capability expansions to work out.
-  mutable std::map<std::pair<StyleKey, StyleKey>, std::string> changes_;
+  struct ChangeKeyHash {
+    uint64_t operator()(const std::pair<StyleKey, StyleKey>& key) const {
+      return HashOfNumbers(
+          {key.first.first, key.first.second, key.second.first, key.second.second});
+    }
+  };
+  mutable Memo<std::pair<StyleKey, StyleKey>, std::string, ChangeKeyHash> changes_;
   // Styles set from the defaults, by style.
-  mutable std::map<StyleKey, std::string> styles_;
+  struct StyleKeyHash {
+    uint64_t operator()(const StyleKey& key) const {
+      return HashOfNumbers({key.first, key.second});
+    }
+  };
+  mutable Memo<StyleKey, std::string, StyleKeyHash> styles_;
   // Style, as remembered.
   const std::string& StyleText(const CellStyle& style) const;
   // Style worked out afresh.

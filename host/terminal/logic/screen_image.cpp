@@ -24,13 +24,17 @@ bool CursorOnScreen(const ScreenImage& screen) {
 
 }  // namespace
 
+ScreenView ViewOf(const vpc::VirtualPc& machine) {
+  return {machine.TextRows(), machine.Cells(), machine.CursorColumn(), machine.CursorRow()};
+}
+
 ScreenImage CaptureScreen(const vpc::VirtualPc& machine) {
+  const ScreenView view = ViewOf(machine);
   ScreenImage image;
-  image.Rows = machine.TextRows();
-  const std::span<const uint16_t> cells = machine.Cells();
-  image.Cells.assign(cells.begin(), cells.end());
-  image.CursorColumn = machine.CursorColumn();
-  image.CursorRow = machine.CursorRow();
+  image.Rows = view.Rows;
+  image.Cells.assign(view.Cells.begin(), view.Cells.end());
+  image.CursorColumn = view.CursorColumn;
+  image.CursorRow = view.CursorRow;
   return image;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,37 @@ struct ScreenImage {
   const uint16_t& At(int column, int row) const {
     return Cells[(row - 1) * ScreenColumns + column - 1];
   }
-  bool OnScreen(int column, int row) const {
-    return column >= 1 && column <= ScreenColumns && row >= 1 && row <= Rows;
-  }
+  bool OnScreen(int column, int row) const;
   // Same cells and the cursor in the same place.
   bool operator==(const ScreenImage&) const = default;
 };
 
+// A screen as a paint reads it: an image's cells, or the machine's own
+// where they stand (no copy for each draw).
+struct ScreenView {
+  int Rows = ScreenRows;
+  std::span<const uint16_t> Cells;
+  int CursorColumn = 1;
+  int CursorRow = 1;
+
+  ScreenView(int rows, std::span<const uint16_t> cells, int cursorColumn, int cursorRow)
+      : Rows(rows), Cells(cells), CursorColumn(cursorColumn), CursorRow(cursorRow) {}
+  ScreenView(const ScreenImage& image)  // NOLINT: an image is read as it stands
+      : ScreenView(image.Rows, image.Cells, image.CursorColumn, image.CursorRow) {}
+  const uint16_t& At(int column, int row) const {
+    return Cells[(row - 1) * ScreenColumns + column - 1];
+  }
+  bool OnScreen(int column, int row) const {
+    return column >= 1 && column <= ScreenColumns && row >= 1 && row <= Rows;
+  }
+};
+
+inline bool ScreenImage::OnScreen(int column, int row) const {
+  return ScreenView(*this).OnScreen(column, row);
+}
+
+// The machine's screen where it stands: valid until the machine runs on.
+ScreenView ViewOf(const vpc::VirtualPc& machine);
 ScreenImage CaptureScreen(const vpc::VirtualPc& machine);
 
 // The screen as text for the terminal's normal screen, printed from where

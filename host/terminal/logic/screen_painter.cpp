@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "host/terminal/logic/cp437.h"
-#include "host/terminal/logic/remembered.h"
 
 namespace term {
 
@@ -29,14 +28,23 @@ size_t RunEnd(const uint16_t* cells, size_t from, size_t limit, uint16_t cell) {
 // lowest), counted run by run in a table addressed by the cell: a screen
 // holds few kinds of cell, mostly in runs. The table is sized by the runs
 // (no more kinds of cell than runs), a few pages fewer than by the cells.
-uint16_t MostCommonCell(const std::vector<uint16_t>& cells) {
+uint16_t MostCommonCell(std::span<const uint16_t> cells) {
   size_t runs = cells.empty() ? 0 : 1;
   for (size_t at = 1; at < cells.size(); ++at) runs += cells[at] != cells[at - 1];
   size_t size = 16;
   while (size < 2 * runs) size *= 2;
   // Each slot: how often (0: a free slot) above the cell's 16 bits (a
-  // screen has 2,000 cells at most).
-  std::vector<uint32_t> counts(size);
+  // screen has 2,000 cells at most); a screen seldom has more than a few
+  // hundred runs, which a table on the stack takes.
+  std::array<uint32_t, 512> small;
+  std::vector<uint32_t> large;
+  uint32_t* counts = small.data();
+  if (size <= small.size()) {
+    std::fill_n(counts, size, 0u);
+  } else {
+    large.assign(size, 0u);
+    counts = large.data();
+  }
   uint16_t common = 0;
   uint32_t most = 0;
   for (size_t start = 0, end; start < cells.size(); start = end) {
@@ -150,11 +158,11 @@ void ScreenPainter::SetStyle(const CellStyle& style, const StyleKey& key, StyleU
     return;
   }
   if (choicesCodes_ != &codes) {
-    choices_.clear();
+    choices_.Clear();
     choicesCodes_ = &codes;
   }
-  const StyleChoice& choice = Remembered(choices_, {styleKey_, key, use},
-                                         [&] { return ChooseStyle(*style_, style, use, codes); });
+  const StyleChoice& choice =
+      choices_.Get({styleKey_, key, use}, [&] { return ChooseStyle(*style_, style, use, codes); });
   out += choice.Change;
   style_ = choice.Chosen;
   styleKey_ = choice.ChosenKey;
@@ -220,7 +228,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
   return {std::move(change), chosen, KeyOf(chosen)};
 }
 
-void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out) {
+void ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
   CellStyle style;
   std::optional<uint16_t> ground;
   if (clearsInBackground_ && place_.FillsTerminal()) {
@@ -248,7 +256,7 @@ void ScreenPainter::Clear(const ScreenImage& screen, const TerminalCodes& codes,
   }
 }
 
-int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int last,
+int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int last,
                             const RowChanges& changed, const TerminalCodes& codes,
                             std::string& out) {
   const uint16_t* cells = &screen.At(1, row);
@@ -289,14 +297,14 @@ int ScreenPainter::PaintRun(const ScreenImage& screen, int column, int row, int 
   return end + 1;
 }
 
-std::string ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden,
+std::string ScreenPainter::Paint(const ScreenView& screen, bool cursorHidden,
                                  const StyleRules& rules, const TerminalCodes& codes) {
   std::string out;
   Paint(screen, cursorHidden, rules, codes, out);
   return out;
 }
 
-void ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+void ScreenPainter::Paint(const ScreenView& screen, bool cursorHidden, const StyleRules& rules,
                           const TerminalCodes& codes, std::string& out) {
   // A first paint writes some kilobytes.
   if (!known_) out.reserve(out.size() + 8192);
@@ -332,7 +340,7 @@ void ScreenPainter::Paint(const ScreenImage& screen, bool cursorHidden, const St
     }
   }
   drawn_.Rows = screen.Rows;
-  drawn_.Cells = screen.Cells;
+  drawn_.Cells.assign(screen.Cells.begin(), screen.Cells.end());
   drawnRules_ = rules;
   known_ = true;
 

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <array>
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "host/terminal/logic/remembered.h"
 #include "host/terminal/logic/screen_image.h"
 #include "host/terminal/logic/screen_place.h"
 #include "host/terminal/logic/style.h"
@@ -33,10 +34,10 @@ class ScreenPainter {
   // after Forget or a change of the rules, otherwise the cells that changed
   // since the last paint; then the cursor. A hidden cursor is parked on
   // the virtual cursor's cell where the terminal cannot hide it.
-  std::string Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+  std::string Paint(const ScreenView& screen, bool cursorHidden, const StyleRules& rules,
                     const TerminalCodes& codes);
   // The same, appended to `out`.
-  void Paint(const ScreenImage& screen, bool cursorHidden, const StyleRules& rules,
+  void Paint(const ScreenView& screen, bool cursorHidden, const StyleRules& rules,
              const TerminalCodes& codes, std::string& out);
   // The terminal shows these lines of text instead, from the top left,
   // cursor hidden; the next Paint draws everything.
@@ -71,7 +72,7 @@ class ScreenPainter {
   // bold as bright may brighten the colour that reverse makes the
   // background.)
   void SetReverseSwapsColours(bool swaps) {
-    if (swaps != reverseSwapsColours_) choices_.clear();
+    if (swaps != reverseSwapsColours_) choices_.Clear();
     reverseSwapsColours_ = swaps;
   }
   // All of them at once.
@@ -112,12 +113,12 @@ class ScreenPainter {
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours.
-  void Clear(const ScreenImage& screen, const TerminalCodes& codes, std::string& out);
+  void Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out);
   // Which cells of a row are to be drawn, by column.
   using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
   // up to the last of them that `changed`; returns the column after them.
-  int PaintRun(const ScreenImage& screen, int column, int row, int last, const RowChanges& changed,
+  int PaintRun(const ScreenView& screen, int column, int row, int last, const RowChanges& changed,
                const TerminalCodes& codes, std::string& out);
 
   // How the cells of each attribute show under the rules of the paint,
@@ -153,7 +154,15 @@ class ScreenPainter {
   std::optional<StyleRules> lookRules_;
   // The choices made so far, for the codes they were made with: a screen
   // changes between few styles, again and again.
-  std::map<std::tuple<StyleKey, StyleKey, StyleUse>, StyleChoice> choices_;
+  using ChoiceKey = std::tuple<StyleKey, StyleKey, StyleUse>;
+  struct ChoiceKeyHash {
+    uint64_t operator()(const ChoiceKey& key) const {
+      const auto& [from, to, use] = key;
+      return HashOfNumbers(
+          {from.first, from.second, to.first, to.second, static_cast<uint64_t>(use)});
+    }
+  };
+  Memo<ChoiceKey, StyleChoice, ChoiceKeyHash> choices_;
   const TerminalCodes* choicesCodes_ = nullptr;
   // The terminal's own state after the last output.
   std::optional<CellStyle> style_;

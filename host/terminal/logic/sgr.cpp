@@ -1,5 +1,7 @@
 #include "host/terminal/logic/sgr.h"
 
+#include <cstring>
+
 namespace term {
 
 namespace {
@@ -17,7 +19,8 @@ size_t SgrLength(std::string_view text, size_t at) {
 
 }  // namespace
 
-std::string WithJoinedSgr(std::string_view text) {
+void JoinSgr(std::string& codes) {
+  const std::string_view text(codes);
   // One pass: the run of SGR sequences that goes on to the end. (No
   // sequence holds an ESC, so none of them starts inside another.)
   size_t runStart = std::string_view::npos;
@@ -33,20 +36,29 @@ std::string WithJoinedSgr(std::string_view text) {
     if (runLength++ == 0) runStart = at;
     at += length;
   }
-  if (runLength < 2) return std::string(text);
-  std::string joined(text.substr(0, runStart));
-  joined.reserve(text.size());
-  joined += "\033[";
-  for (size_t at = runStart; at < text.size();) {
-    const size_t length = SgrLength(text, at);
-    if (at != runStart) joined += ';';
-    if (length == 3)
-      joined += '0';
-    else
-      joined.append(text, at + 2, length - 3);
+  if (runLength < 2) return;
+  // Joined where they stand: what is written never passes the sequence
+  // being read (each after the first gives up three bytes for one ";"),
+  // and a sequence's length is read before its first byte is written over.
+  size_t written = runStart + 2;
+  for (size_t at = runStart; at < codes.size();) {
+    const size_t length = SgrLength(codes, at);
+    if (at != runStart) codes[written++] = ';';
+    if (length == 3) {
+      codes[written++] = '0';
+    } else {
+      std::memmove(&codes[written], &codes[at + 2], length - 3);
+      written += length - 3;
+    }
     at += length;
   }
-  joined += 'm';
+  codes[written++] = 'm';
+  codes.resize(written);
+}
+
+std::string WithJoinedSgr(std::string_view sequences) {
+  std::string joined(sequences);
+  JoinSgr(joined);
   return joined;
 }
 

@@ -11,5 +11,7 @@ namespace term {
 // nothing else after them) joined into one: the same settings in fewer
 // bytes. What comes before them (a character set choice) stays.
 std::string WithJoinedSgr(std::string_view sequences);
+// The same, in place.
+void JoinSgr(std::string& codes);
 
 }  // namespace term

@@ -97,7 +97,8 @@ int NearestOf256(pc::DacColour colour) {
   const int sum = red + green + blue;
   const int below = std::clamp(sum < 24 ? 0 : (sum - 24) / 30, 0, 23);
   int grey = below;
-  int greyDistance = SquaredDistance(red, green, blue, 8 + 10 * below, 8 + 10 * below, 8 + 10 * below);
+  int greyDistance =
+      SquaredDistance(red, green, blue, 8 + 10 * below, 8 + 10 * below, 8 + 10 * below);
   if (below < 23) {
     const int level = 8 + 10 * (below + 1);
     const int distance = SquaredDistance(red, green, blue, level, level, level);
