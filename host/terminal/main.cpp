@@ -125,7 +125,6 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   machine.SetTextCodec(&utf8Text);
   std::optional<term::PrintSpooler> printer(std::in_place, term::SpoolerSettingsFromEnvironment());
   machine.PlugPrinter(&*printer);
-  const term::ScreenImage powerOnScreen = term::CaptureScreen(machine);
 
   term::TerminalHost host(display, input);
   machine.SetHost(&host);
@@ -144,6 +143,10 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   // without a screen of its own to go back to is cleared instead, as the
   // program's screen was when it started.
   const term::ScreenImage endScreen = term::CaptureScreen(machine);
+  // What the program found: the screen of a machine just switched on (the
+  // set-up above writes none of it). Taken here, not copied at the start.
+  const term::ScreenImage powerOnScreen =
+      term::CaptureScreen(vpc::VirtualPc(machine.DisplayKind(), machine.TextRows()));
   const term::StyleRules rules = display.RulesFor(machine);
   const bool ownScreenComesBack = display.HasAlternateScreen();
   display.Close();

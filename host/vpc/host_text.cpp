@@ -25,6 +25,9 @@ constexpr char EndOfText = 26;
 // encoding, so no more of a line is held, however long it is.
 constexpr size_t MaxHeldBytes = 4096;
 constexpr size_t WindowBytes = 16384;
+// A read's buffer, on the stack: a page of it, not a window's four, so that
+// the first read of a menu file touches no fresh stack page.
+constexpr size_t ReadBytes = 4096;
 
 // A host file read through a window of its bytes.
 class FileWindow {
@@ -51,7 +54,7 @@ class FileWindow {
   // costs what it holds, not a window's worth of zeros.
   std::optional<std::string> Range(uint64_t from, uint64_t to) const {
     std::string bytes;
-    char buffer[WindowBytes];
+    char buffer[ReadBytes];
     while (from + bytes.size() < to) {
       const size_t want = std::min<uint64_t>(sizeof buffer, to - from - bytes.size());
       ssize_t now = ::pread(fd_, buffer, want, static_cast<off_t>(from + bytes.size()));
@@ -185,7 +188,7 @@ namespace {
 // The whole of a host file from its start; nullopt when it cannot be read.
 std::optional<std::string> ReadWhole(int fd) {
   std::string bytes;
-  char buffer[4096];
+  char buffer[ReadBytes];
   for (off_t offset = 0;;) {
     ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
     if (got < 0 && errno == EINTR) continue;
