@@ -25,6 +25,9 @@ e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
 run() {
   local ended="^exit=.*end $1\$"
   local state="\$(stty -a | grep -o -- '-icanon\|-echo ' | tr -d '\n')"
+  # An Escape sent as the last run ended reached the shell: the interrupt
+  # character drops whatever it began (a key prefix, a completion's question).
+  keys C-c
   keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests.$1 $faults /go; echo \"exit=\$? ${state}end $1\"" Enter
   # The program has the terminal (its own screen) and shows its menu (the
   # screen settles), or has already ended.
