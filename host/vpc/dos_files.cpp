@@ -17,14 +17,12 @@ namespace vpc {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Host paths are kept as text and joined with a slash, not parsed: a
-// program's start opens its menu file through them.
-std::string HostJoin(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  return directory.back() == '/' ? directory + name : directory + '/' + name;
+std::string HostJoin(const std::string& directory, const std::string& relative) {
+  if (directory.empty()) return relative;
+  return directory.back() == '/' ? directory + relative : directory + '/' + relative;
 }
+
+namespace {
 
 constexpr size_t MaxHandles = 20;
 constexpr uint16_t DosTooManyOpenFiles = 4;

@@ -16,6 +16,11 @@
 
 namespace vpc {
 
+// A host directory and a path relative to it joined with one slash, as
+// text: host paths are kept so, not parsed (a program's start opens its menu
+// file through them).
+std::string HostJoin(const std::string& directory, const std::string& relative);
+
 enum class Display {
   ColourVga,      // mode 3, 80 x 25, display combination code 8
   Monochrome,     // mode 7, 80 x 25, monochrome adapter (display code 1)

@@ -12,6 +12,7 @@
 
 #include "console/identity.h"
 #include "host/terminal/logic/host_paths.h"
+#include "host/vpc/virtual_pc.h"
 #include "menus/menufile.h"
 
 namespace term {
@@ -49,12 +50,6 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The directory joined with a relative path, as text.
-std::string Joined(const std::string& directory, const std::string& relative) {
-  if (directory.empty()) return relative;
-  return directory.back() == '/' ? directory + relative : directory + "/" + relative;
-}
-
 fs::path Absolute(const std::string& path) {
   std::error_code error;
   fs::path absolute = fs::absolute(path, error);
@@ -87,8 +82,8 @@ HomeEnvironment HomeEnvironmentOfProcess() {
 
 std::optional<std::string> InstalledSamplesOf(const std::string& executable) {
   const std::string samples = LexicallyNormal(
-      Joined(HostParentOf(executable), std::string("../share/") + console::LowerCaseName));
-  if (!IsRegularFile(Joined(samples, menus::TopMenuFile))) return std::nullopt;
+      vpc::HostJoin(HostParentOf(executable), std::string("../share/") + console::LowerCaseName));
+  if (!IsRegularFile(vpc::HostJoin(samples, menus::TopMenuFile))) return std::nullopt;
   return samples;
 }
 
@@ -100,9 +95,9 @@ ProgramHome ChooseProgramHome(const std::string& executable, const HomeEnvironme
     if (environment.XdgConfigHome && environment.XdgConfigHome->starts_with('/'))
       config = *environment.XdgConfigHome;
     else if (environment.Home)
-      config = Joined(*environment.Home, ".config");
+      config = vpc::HostJoin(*environment.Home, ".config");
     std::string directory =
-        config.empty() ? std::string() : LexicallyNormal(Joined(config, console::LowerCaseName));
+        config.empty() ? std::string() : LexicallyNormal(vpc::HostJoin(config, console::LowerCaseName));
     return {ProgramHome::Kind::UserConfig, directory, *samples};
   }
   return {ProgramHome::Kind::ExecutableDir, HostParentOf(executable), {}};
