@@ -39,8 +39,11 @@ run() {
   e2e_settled
   keys_taken Enter
   keys_taken Escape
+  # Once the program has left its screen it reads no more keys: an Escape
+  # then would reach the shell.
   for _ in $(seq 10); do
     screen | grep -q "$ended" && break
+    [ "$(pane_state '#{alternate_on}')" = 1 ] || break
     keys_taken Escape
   done
   wait_for_line "$ended"
