@@ -12,9 +12,9 @@ e2e_long_manual "$program/MANUAL.DOC"
 
 e2e_start 90 30
 # The program runs in window "lost", whose closing takes its terminal away;
-# says whether it has ended within 3 s of that by the clock (it spins or
-# polls on otherwise, for seconds or for good; a loaded machine or a
-# sanitizer's end may take a moment of that).
+# says whether it has ended within 10 s of that by the clock (it polls on
+# for good otherwise; it ends in tens of milliseconds, but a shared CI
+# machine has been seen to take over 3 s).
 lost() {
   local shows=$1 arguments=$2 first_key=${3:-}
   rm -f "$e2e_scratch/pid"
@@ -28,7 +28,7 @@ lost() {
   local pid
   pid=$(program_pid)
   t kill-window -t "$e2e_pane:lost"
-  local deadline=$((${EPOCHREALTIME/./} + 3000000))
+  local deadline=$((${EPOCHREALTIME/./} + 10000000))
   while ((${EPOCHREALTIME/./} < deadline)); do
     state=$(ps -o stat= -p "$pid" 2>/dev/null)
     [ -z "$state" ] || [ "${state#Z}" != "$state" ] && return 0
