@@ -162,8 +162,9 @@ void Read(std::span<const Wanted> wanted, std::span<Value> values) {
       continue;
     }
     const Part part = PartOf(entry, capability.Type);
-    const bool placed = capability.Place < std::min(part.StandardCount, part.Count - part.Extended) &&
-                        std::strcmp(part.StandardNames[capability.Place], capability.Name) == 0;
+    const bool placed =
+        capability.Place < std::min(part.StandardCount, part.Count - part.Extended) &&
+        std::strcmp(part.StandardNames[capability.Place], capability.Name) == 0;
     values[at] = placed ? ValueAt(entry, capability.Type, capability.Place, capability.Name)
                         : ByName(capability);
   }
