@@ -2,9 +2,7 @@
 // hand: the refusals, the colours, how the painter may use the terminal.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -32,18 +30,6 @@ TEST(TerminalDescription, EveryCapabilityOnceInTheTable) {
   for (const term::KeyCapability& key : term::KeyCapabilities())
     EXPECT_TRUE(keys.insert(key.Name).second) << key.Name;
   EXPECT_TRUE(keys.count("kf60") && keys.count("kUP5") && keys.count("kcuu1"));
-}
-
-// Every key capability is found by its name, at its place in the table;
-// names that are none of them, or only start like one, are not.
-TEST(TerminalDescription, KeyCapabilityFoundByName) {
-  const std::span<const term::KeyCapability> keys = term::KeyCapabilities();
-  ASSERT_EQ(keys.size(), term::KeyCapabilityCount);
-  for (size_t at = 0; at < keys.size(); ++at)
-    EXPECT_EQ(term::KeyCapabilityIndex(keys[at].Name), at) << keys[at].Name;
-  for (const char* name : {"", "k", "kUP", "kUP9", "kUP55", "kf0", "kf61", "kcuu", "kcuu12",
-                           "kcuu1x", "Kcuu1", "smkx", "Setulc", "kDC3\x80"})
-    EXPECT_EQ(term::KeyCapabilityIndex(name), std::nullopt) << name;
 }
 
 TEST(TerminalDescription, Refusals) {

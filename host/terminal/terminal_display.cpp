@@ -72,30 +72,50 @@ std::string Printable(const char* text) {
 
 enum class Loaded { Ready, NotKnown, NoDatabase };
 
-// Reads the sequences of the keys of the description set up into
-// `description`, each as the key table names it: the standard names looked
-// up, the extended ones found in one pass over the description's. They are
-// kept in the table's order. Not inlined: its table is
-// then on the stack where setupterm's frames were, not below them.
-[[gnu::noinline]] void LoadKeys(TerminalDescription& description) {
+terminfo::Kind KindOf(CapabilityType type) {
+  switch (type) {
+    case CapabilityType::Flag: return terminfo::Kind::Flag;
+    case CapabilityType::Number: return terminfo::Kind::Number;
+    case CapabilityType::String: break;
+  }
+  return terminfo::Kind::String;
+}
+
+// Reads every capability of the tables, and the sequences of the keys,
+// from the description set up into `description`, all at once; the keys
+// are kept in the key table's order. Not inlined: its lists are then on the
+// stack where setupterm's frames were, not below them.
+[[gnu::noinline]] void ReadCapabilities(TerminalDescription& description) {
+  constexpr size_t capabilities = std::size(CapabilityTable);
   const std::span<const KeyCapability> keys = KeyCapabilities();
-  std::array<std::string_view, KeyCapabilityCount> sequences{};
-  for (size_t at = 0; at < keys.size(); ++at) {
-    if (!keys[at].Extended) sequences[at] = terminfo::String(keys[at].Name);
+  std::array<terminfo::Wanted, capabilities + KeyCapabilityCount> wanted;
+  for (size_t at = 0; at < capabilities; ++at)
+    wanted[at] = {CapabilityTable[at].Name, KindOf(CapabilityTable[at].Type),
+                  CapabilityTable[at].Place};
+  for (size_t at = 0; at < keys.size(); ++at)
+    wanted[capabilities + at] = {keys[at].Name, terminfo::Kind::String, keys[at].Place};
+  std::array<terminfo::Value, wanted.size()> values;
+  terminfo::Read(wanted, values);
+  for (size_t at = 0; at < capabilities; ++at) {
+    const CapabilityName& capability = CapabilityTable[at];
+    const terminfo::Value& value = values[at];
+    switch (capability.Type) {
+      case CapabilityType::Flag: description.SetFlag(capability.Code, value.Number > 0); break;
+      case CapabilityType::Number: description.SetNumber(capability.Code, value.Number); break;
+      case CapabilityType::String:
+        description.SetString(capability.Code, std::string(value.Text));
+        break;
+    }
   }
-  for (int index = 0, count = terminfo::ExtendedStringCount(); index < count; ++index) {
-    const terminfo::ExtendedString extended = terminfo::ExtendedStringAt(index);
-    const std::optional<size_t> at = KeyCapabilityIndex(extended.Name);
-    if (at && keys[*at].Extended) sequences[*at] = extended.Value;
-  }
+  const std::span<const terminfo::Value> sequences = std::span(values).subspan(capabilities);
   size_t count = 0, bytes = 0;
-  for (std::string_view sequence : sequences) {
-    count += sequence.empty() ? 0 : 1;
-    bytes += sequence.size();
+  for (const terminfo::Value& sequence : sequences) {
+    count += sequence.Text.empty() ? 0 : 1;
+    bytes += sequence.Text.size();
   }
   description.Keys.Reserve(count, bytes);
   for (size_t at = 0; at < keys.size(); ++at) {
-    if (!sequences[at].empty()) description.Keys.Add(sequences[at], keys[at].Key);
+    if (!sequences[at].Text.empty()) description.Keys.Add(sequences[at].Text, keys[at].Key);
   }
 }
 
@@ -111,20 +131,7 @@ Loaded LoadDescription(const char* type, TerminalDescription& description) {
     case terminfo::SetUpResult::NotKnown: return Loaded::NotKnown;
     case terminfo::SetUpResult::NoDatabase: return Loaded::NoDatabase;
   }
-  for (const CapabilityName& capability : CapabilityTable) {
-    switch (capability.Type) {
-      case CapabilityType::Flag:
-        description.SetFlag(capability.Code, terminfo::Flag(capability.Name));
-        break;
-      case CapabilityType::Number:
-        description.SetNumber(capability.Code, terminfo::Number(capability.Name));
-        break;
-      case CapabilityType::String:
-        description.SetString(capability.Code, std::string(terminfo::String(capability.Name)));
-        break;
-    }
-  }
-  LoadKeys(description);
+  ReadCapabilities(description);
   return Loaded::Ready;
 }
 

@@ -68,25 +68,27 @@ uint16_t MostCommonCell(std::span<const uint16_t> cells) {
 }  // namespace
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
+  looks_.reserve(256);
   if (lookRules_ && *lookRules_ == rules) return;
-  learned_.fill(false);
+  looks_.clear();
+  lookPlaces_.fill(0);
   lookRules_ = rules;
 }
 
 void ScreenPainter::Learn(uint8_t attr) {
-  Look& look = looks_[attr];
+  Look& look = looks_.emplace_back();
   look.Style = lookRules_->StyleOf(attr);
   look.Invisible = look.Style.Invisible;
   if (look.Invisible) look.Style = CellStyle{};
   look.Key = KeyOf(look.Style);
   look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
-  learned_[attr] = true;
+  lookPlaces_[attr] = static_cast<uint16_t>(looks_.size());
 }
 
 inline const ScreenPainter::Look& ScreenPainter::LookOf(uint16_t cell) {
   const uint8_t attr = static_cast<uint8_t>(cell >> 8);
-  if (!learned_[attr]) Learn(attr);
-  return looks_[attr];
+  if (lookPlaces_[attr] == 0) Learn(attr);
+  return looks_[lookPlaces_[attr] - 1u];
 }
 
 inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) {

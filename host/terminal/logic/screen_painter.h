@@ -139,7 +139,7 @@ class ScreenPainter {
     bool Invisible = false;
     bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
   };
-  // The rules of the paint from now on.
+  // The rules of the paint from now on (and room for the looks).
   void LearnLooks(const StyleRules& rules);
   void Learn(uint8_t attr);
   const Look& LookOf(uint16_t cell);
@@ -158,8 +158,12 @@ class ScreenPainter {
   bool known_ = false;
   ScreenImage drawn_;
   StyleRules drawnRules_;
-  std::array<Look, 256> looks_;
-  std::array<bool, 256> learned_{};
+  // The looks learned, one after another, and each attribute's place among
+  // them plus one (0: not learned). Not a table of all 256 looks: that was
+  // 12 KB written at every start for the few a screen holds. Room for all
+  // 256 is made before a paint learns any, so that none moves during it.
+  std::vector<Look> looks_;
+  std::array<uint16_t, 256> lookPlaces_{};
   std::optional<StyleRules> lookRules_;
   // The choices made so far, for the codes they were made with: a screen
   // changes between few styles, again and again.

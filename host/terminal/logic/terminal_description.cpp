@@ -34,39 +34,47 @@ constexpr void NameWithNumber(char (&name)[6], const char* prefix, int number) {
   name[at] = '\0';
 }
 
+// Where terminfo's kf`number` (1 to 63) stands among its standard strings:
+// kf0, kf1, kf10, kf2 to kf9, and after the others kf11 to kf63.
+constexpr int16_t FunctionKeyPlace(int number) {
+  if (number == 1) return 66;
+  if (number == 10) return 67;
+  return static_cast<int16_t>(number < 10 ? 66 + number : 205 + number);
+}
+
 constexpr std::array<KeyCapability, KeyCapabilityCount> MakeKeyCapabilities() {
   constexpr KeyCapability named[NamedKeyCount] = {
-      {"kcuu1", {NamedKey::Up}},
-      {"kcud1", {NamedKey::Down}},
-      {"kcub1", {NamedKey::Left}},
-      {"kcuf1", {NamedKey::Right}},
-      {"khome", {NamedKey::Home}},
-      {"kend", {NamedKey::End}},
-      {"kpp", {NamedKey::PageUp}},
-      {"knp", {NamedKey::PageDown}},
-      {"kich1", {NamedKey::Insert}},
-      {"kdch1", {NamedKey::Delete}},
-      {"kbs", {NamedKey::Backspace}},
-      {"kent", {NamedKey::Enter}},
-      {"kcbt", {NamedKey::BackTab}},
+      {"kcuu1", {NamedKey::Up}, 87},
+      {"kcud1", {NamedKey::Down}, 61},
+      {"kcub1", {NamedKey::Left}, 79},
+      {"kcuf1", {NamedKey::Right}, 83},
+      {"khome", {NamedKey::Home}, 76},
+      {"kend", {NamedKey::End}, 164},
+      {"kpp", {NamedKey::PageUp}, 82},
+      {"knp", {NamedKey::PageDown}, 81},
+      {"kich1", {NamedKey::Insert}, 77},
+      {"kdch1", {NamedKey::Delete}, 59},
+      {"kbs", {NamedKey::Backspace}, 55},
+      {"kent", {NamedKey::Enter}, 165},
+      {"kcbt", {NamedKey::BackTab}, 148},
       // The keypad's corners, and the names some terminals use.
-      {"ka1", {NamedKey::Home}},
-      {"ka3", {NamedKey::PageUp}},
-      {"kc1", {NamedKey::End}},
-      {"kc3", {NamedKey::PageDown}},
-      {"kfnd", {NamedKey::Home}},
-      {"kslt", {NamedKey::End}},
+      {"ka1", {NamedKey::Home}, 139},
+      {"ka3", {NamedKey::PageUp}, 140},
+      {"kc1", {NamedKey::End}, 142},
+      {"kc3", {NamedKey::PageDown}, 143},
+      {"kfnd", {NamedKey::Home}, 167},
+      {"kslt", {NamedKey::End}, 193},
       // Shifted keys: a PC gives the same keystroke as without Shift.
-      {"kri", {NamedKey::Up, ShiftModifier}},
-      {"kind", {NamedKey::Down, ShiftModifier}},
-      {"kLFT", {NamedKey::Left, ShiftModifier}},
-      {"kRIT", {NamedKey::Right, ShiftModifier}},
-      {"kHOM", {NamedKey::Home, ShiftModifier}},
-      {"kEND", {NamedKey::End, ShiftModifier}},
-      {"kPRV", {NamedKey::PageUp, ShiftModifier}},
-      {"kNXT", {NamedKey::PageDown, ShiftModifier}},
-      {"kIC", {NamedKey::Insert, ShiftModifier}},
-      {"kDC", {NamedKey::Delete, ShiftModifier}},
+      {"kri", {NamedKey::Up, ShiftModifier}, 85},
+      {"kind", {NamedKey::Down, ShiftModifier}, 84},
+      {"kLFT", {NamedKey::Left, ShiftModifier}, 201},
+      {"kRIT", {NamedKey::Right, ShiftModifier}, 210},
+      {"kHOM", {NamedKey::Home, ShiftModifier}, 199},
+      {"kEND", {NamedKey::End, ShiftModifier}, 194},
+      {"kPRV", {NamedKey::PageUp, ShiftModifier}, 206},
+      {"kNXT", {NamedKey::PageDown, ShiftModifier}, 204},
+      {"kIC", {NamedKey::Insert, ShiftModifier}, 200},
+      {"kDC", {NamedKey::Delete, ShiftModifier}, 191},
   };
   std::array<KeyCapability, KeyCapabilityCount> keys{};
   size_t at = 0;
@@ -87,6 +95,7 @@ constexpr std::array<KeyCapability, KeyCapabilityCount> MakeKeyCapabilities() {
       KeyCapability& key = keys[at++];
       NameWithNumber(key.Name, "kf", bank.First + number - 1);
       key.Key = {NamedKey::Function, bank.Modifiers, number};
+      key.Place = FunctionKeyPlace(bank.First + number - 1);
     }
   }
   // Keys with modifiers that extended names carry (kUP5, kLFT3 and so on):
@@ -106,7 +115,6 @@ constexpr std::array<KeyCapability, KeyCapabilityCount> MakeKeyCapabilities() {
       KeyCapability& key = keys[at++];
       NameWithNumber(key.Name, name.Name, parameter);
       key.Key = {name.Key, static_cast<uint8_t>(parameter - 1), 0};
-      key.Extended = true;
     }
   }
   return keys;
@@ -122,49 +130,11 @@ constexpr bool EveryKeyNamed() {
 }
 static_assert(EveryKeyNamed(), "the key table is filled to its end");
 
-// A key capability's name, of at most five characters, as a number in the
-// order of the names: one comparison instead of one for each character.
-constexpr uint64_t NameNumber(std::string_view name) {
-  uint64_t number = 0;
-  for (size_t at = 0; at < sizeof(uint64_t); ++at)
-    number = number << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
-  return number;
-}
-
-struct NamedPlace {
-  uint64_t Name;  // NameNumber's
-  uint8_t Place;  // in the key table
-};
-
-// The places in the key table, in the order of their names: a name is
-// found by halves instead of through them all.
-static_assert(KeyCapabilityCount <= 256, "a place in the key table fits a byte");
-constexpr std::array<NamedPlace, KeyCapabilityCount> KeysByName() {
-  std::array<NamedPlace, KeyCapabilityCount> order{};
-  for (size_t at = 0; at < order.size(); ++at)
-    order[at] = {NameNumber(KeyCapabilityTable[at].Name), static_cast<uint8_t>(at)};
-  std::sort(order.begin(), order.end(),
-            [](const NamedPlace& a, const NamedPlace& b) { return a.Name < b.Name; });
-  return order;
-}
-
-constexpr std::array<NamedPlace, KeyCapabilityCount> KeyNameOrder = KeysByName();
-
 }  // namespace
 
 static_assert(TableInOrder(), "CapabilityTable follows the order of Capability");
 
 std::span<const KeyCapability> KeyCapabilities() { return KeyCapabilityTable; }
-
-std::optional<size_t> KeyCapabilityIndex(std::string_view name) {
-  if (name.size() >= sizeof KeyCapability::Name) return std::nullopt;
-  const uint64_t number = NameNumber(name);
-  const auto found = std::lower_bound(
-      KeyNameOrder.begin(), KeyNameOrder.end(), number,
-      [](const NamedPlace& place, uint64_t wanted) { return place.Name < wanted; });
-  if (found == KeyNameOrder.end() || found->Name != number) return std::nullopt;
-  return found->Place;
-}
 
 std::string RefusalOf(const TerminalDescription& description, const std::string& name) {
   const std::string program(console::DisplayName);

@@ -69,57 +69,64 @@ enum class Capability : uint8_t {
   Count
 };
 
+// Where a capability stands among terminfo's standard ones of its type:
+// the order of the compiled description, which its format fixes; none for
+// an extended name (RGB, kUP5 and the like). The description is read by
+// place, and a place is checked against the name there.
+inline constexpr int16_t ExtendedName = -1;
+
 struct CapabilityName {
   Capability Code;
   CapabilityType Type;
   const char* Name;  // terminfo's
+  int16_t Place;
 };
 
-// Every capability of the enum, by its terminfo name.
+// Every capability of the enum, by its terminfo name and place.
 namespace capability_table {
 using C = Capability;
 inline constexpr CapabilityType F = CapabilityType::Flag, N = CapabilityType::Number,
                                 S = CapabilityType::String;
 inline constexpr CapabilityName CapabilityTable[static_cast<int>(Capability::Count)] = {
-    {C::HardCopy, F, "hc"},
-    {C::AutoMargins, F, "am"},
-    {C::EatsNewline, F, "xenl"},
-    {C::BackColourErase, F, "bce"},
-    {C::DirectColourFlag, F, "RGB"},
-    {C::Columns, N, "cols"},
-    {C::Lines, N, "lines"},
-    {C::Colours, N, "colors"},
-    {C::DirectColourNumber, N, "RGB"},
-    {C::NoColourVideo, N, "ncv"},
-    {C::Clear, S, "clear"},
-    {C::ClearToEndOfLine, S, "el"},
-    {C::CursorAddress, S, "cup"},
-    {C::Up1, S, "cuu1"},
-    {C::Right1, S, "cuf1"},
-    {C::ParmUp, S, "cuu"},
-    {C::ParmRight, S, "cuf"},
-    {C::CarriageReturn, S, "cr"},
-    {C::ScrollForward, S, "ind"},
-    {C::Bell, S, "bel"},
-    {C::Flash, S, "flash"},
-    {C::HideCursor, S, "civis"},
-    {C::ShowCursor, S, "cnorm"},
-    {C::KeypadOn, S, "smkx"},
-    {C::KeypadOff, S, "rmkx"},
-    {C::EnterAlternateScreen, S, "smcup"},
-    {C::ExitAlternateScreen, S, "rmcup"},
-    {C::KeyMouse, S, "kmous"},
-    {C::ExitAttributes, S, "sgr0"},
-    {C::OriginalPair, S, "op"},
-    {C::Bold, S, "bold"},
-    {C::Blink, S, "blink"},
-    {C::Underline, S, "smul"},
-    {C::Reverse, S, "rev"},
-    {C::ExitStandout, S, "rmso"},
-    {C::Repeat, S, "rep"},
-    {C::SetForeground, S, "setaf"},
-    {C::SetBackground, S, "setab"},
-    {C::DirectColourString, S, "RGB"},
+    {C::HardCopy, F, "hc", 7},
+    {C::AutoMargins, F, "am", 1},
+    {C::EatsNewline, F, "xenl", 4},
+    {C::BackColourErase, F, "bce", 28},
+    {C::DirectColourFlag, F, "RGB", ExtendedName},
+    {C::Columns, N, "cols", 0},
+    {C::Lines, N, "lines", 2},
+    {C::Colours, N, "colors", 13},
+    {C::DirectColourNumber, N, "RGB", ExtendedName},
+    {C::NoColourVideo, N, "ncv", 15},
+    {C::Clear, S, "clear", 5},
+    {C::ClearToEndOfLine, S, "el", 6},
+    {C::CursorAddress, S, "cup", 10},
+    {C::Up1, S, "cuu1", 19},
+    {C::Right1, S, "cuf1", 17},
+    {C::ParmUp, S, "cuu", 114},
+    {C::ParmRight, S, "cuf", 112},
+    {C::CarriageReturn, S, "cr", 2},
+    {C::ScrollForward, S, "ind", 129},
+    {C::Bell, S, "bel", 1},
+    {C::Flash, S, "flash", 45},
+    {C::HideCursor, S, "civis", 13},
+    {C::ShowCursor, S, "cnorm", 16},
+    {C::KeypadOn, S, "smkx", 89},
+    {C::KeypadOff, S, "rmkx", 88},
+    {C::EnterAlternateScreen, S, "smcup", 28},
+    {C::ExitAlternateScreen, S, "rmcup", 40},
+    {C::KeyMouse, S, "kmous", 355},
+    {C::ExitAttributes, S, "sgr0", 39},
+    {C::OriginalPair, S, "op", 297},
+    {C::Bold, S, "bold", 27},
+    {C::Blink, S, "blink", 26},
+    {C::Underline, S, "smul", 36},
+    {C::Reverse, S, "rev", 34},
+    {C::ExitStandout, S, "rmso", 43},
+    {C::Repeat, S, "rep", 121},
+    {C::SetForeground, S, "setaf", 359},
+    {C::SetBackground, S, "setab", 360},
+    {C::DirectColourString, S, "RGB", ExtendedName},
 };
 }  // namespace capability_table
 using capability_table::CapabilityTable;
@@ -128,7 +135,7 @@ using capability_table::CapabilityTable;
 struct KeyCapability {
   char Name[6];
   TerminalKey Key;
-  bool Extended = false;  // one of terminfo's extended names, not a standard one
+  int16_t Place = ExtendedName;  // among terminfo's standard strings
 };
 // The key capabilities the front end knows: the cursor and editing keys,
 // with the modifiers as terminfo's extended names carry them (kUP5 and so
@@ -138,9 +145,6 @@ std::span<const KeyCapability> KeyCapabilities();
 // How many there are: 29 named keys, F1 to F60, and 10 keys with each of
 // the modifier parameters 2 to 8.
 inline constexpr size_t KeyCapabilityCount = 29 + 60 + 10 * 7;
-// The place in KeyCapabilities() of the key capability called `name`;
-// none for a name the front end does not know.
-std::optional<size_t> KeyCapabilityIndex(std::string_view name);
 
 class TerminalDescription {
  public:
