@@ -111,6 +111,25 @@ TEST_F(PrintSpoolerTest, OnePrintRunIsOneJob) {
   EXPECT_EQ(Read("out"), "ab|end\nc|end\n");
 }
 
+TEST_F(PrintSpoolerTest, ARunEndsAnIdleTimeAfterItsLastOutputNotItsFirst) {
+  SpoolerSettings settings =
+      Command("cat >> '" + Path("out") + "'; echo '|end' >> '" + Path("out") + "'");
+  settings.IdleTime = 1000ms;
+  {
+    PrintSpooler spooler(settings);
+    // Output every 400 ms, for longer than the idle time: one run.
+    for (const char* bytes : {"a", "b", "c", "d"}) {
+      EXPECT_EQ(Print(spooler, bytes), 0);
+      if (*bytes != 'd') std::this_thread::sleep_for(400ms);
+    }
+    for (int i = 0; i < 500 && Read("out").find("|end") == std::string::npos; ++i)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(Read("out"), "abcd|end\n");
+    Finish(spooler);
+  }
+  EXPECT_EQ(Read("out"), "abcd|end\n");
+}
+
 TEST_F(PrintSpoolerTest, ACommandThatFallsBehindIsABusyPrinterNotABlockedWrite) {
   std::string sent;
   bool seenBusy = false;

@@ -12,11 +12,13 @@ trap 'rm -rf "$scratch"' EXIT
 status=0
 flags=-fsanitize=address,undefined
 
-# Configures a scratch build (Makefiles: the link line is in link.txt).
+# Configures a scratch build (Makefiles: the link line is in link.txt),
+# without the unit tests, which the link line does not depend on.
 configure() {
   local build=$scratch/$1
   shift
-  cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$compiler" -DTOLKAR_STATIC=ON "$@" \
+  cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$compiler" -DTOLKAR_STATIC=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@" \
     > "$build.log" 2>&1 || { cat "$build.log" >&2; return 1; }
 }
 # The Linux program's link line in a configured scratch build.

@@ -277,6 +277,10 @@ uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) 
     // Not ready: an off-line printer times out.
     if (!CommandAvailable(lock)) return pc::DosGeneralFailure;
     if (!StartJob()) return FailRun();
+    // The watch times the run's idle end from now on. Later output only
+    // moves that end on, which the watch finds when it wakes: no wake-up
+    // for each write.
+    wake_.notify_all();
   }
   // A command that has ended before its input did has not taken the job.
   if (waitpid(job_, nullptr, WNOHANG) == job_) {
@@ -285,7 +289,6 @@ uint16_t PrintSpooler::Print(const char* bytes, uint16_t count, uint16_t& done) 
   }
   WriteResult result = WriteSome(input_, bytes, count, done);
   lastOutput_ = Clock::now();
-  wake_.notify_all();
   if (result == WriteResult::Broken) return FailRun();
   // A busy printer that does not take the byte in time: the write times out.
   if (result == WriteResult::NoRoom) return pc::DosGeneralFailure;
