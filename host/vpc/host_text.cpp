@@ -113,7 +113,11 @@ class HostText {
     piecePos_ = 0;
     if (ended_) return true;
     const uint64_t start = next_;
-    std::string held, lineEnd;
+    // Read into a buffer kept for it (a new one per line was some
+    // allocations a line); held_ keeps the line before until this one is read.
+    std::string& held = nextHeld_;
+    held.clear();
+    std::string lineEnd;
     uint64_t at = start;
     for (;; ++at) {
       const int byte = window_.At(at);
@@ -145,8 +149,8 @@ class HostText {
     lineEnd_ = at;
     lineText_ = text ? std::move(*text) : held;
     lineCut_ = cut;
-    held_ = std::move(held);
-    piece_ = lineText_ + lineEnd;
+    held_.swap(held);
+    piece_.assign(lineText_).append(lineEnd);
     return !record_ || RecordLine();
   }
 
@@ -169,6 +173,7 @@ class HostText {
   uint64_t lineStart_ = 0, lineEnd_ = 0;
   std::string lineText_;
   std::string held_;  // its first bytes, all of them unless it is cut
+  std::string nextHeld_;  // where the next line's are read
   bool lineCut_ = false;
   std::string piece_;
   size_t piecePos_ = 0;
