@@ -18,12 +18,12 @@ e2e_start 90 30
 lost() {
   local shows=$1 arguments=$2 first_key=${3:-}
   rm -f "$e2e_scratch/pid"
-  # A sanitizer build checks for leaks as it ends: it stops the program
-  # with SIGSTOP from a tracer, and the SIGCONT the closing terminal sends
-  # cancels that stop, leaving the check waiting for good. So no leak
-  # check here (a build without sanitizers ignores the setting).
-  e2e_window lost "TOLKAR_PRINT_COMMAND='sleep 60; cat >/dev/null'" ASAN_OPTIONS=detect_leaks=0
-  e2e_target=$e2e_pane:lost keys "(trap '' HUP; exec $(e2e_recorded) '$program/tolkar' $arguments)" Enter
+  e2e_window lost "TOLKAR_PRINT_COMMAND='sleep 60; cat >/dev/null'"
+  # The window's shell becomes the program: no parent of the program ends
+  # with the terminal. (Under LeakSanitizer an ending parent can make the
+  # program hang at its end: the SIGCONT sent to the orphaned process group
+  # undoes the stop of its leak check's ptrace.)
+  e2e_target=$e2e_pane:lost keys "trap '' HUP; exec $(e2e_recorded) '$program/tolkar' $arguments" Enter
   if [ -n "$first_key" ]; then
     e2e_target=$e2e_pane:lost e2e_wait_for "Do you want to print"
     e2e_target=$e2e_pane:lost keys "$first_key"
