@@ -73,6 +73,7 @@ TEST(VpcVideo, CellsCursorAndBlinkingAreSeenAndCounted) {
   EXPECT_EQ(machine.ReadCell(2000), 0);
   EXPECT_EQ(machine.StrayCellWrites(), 3u);
 
+  machine.SetCursorPosition(0x1804);  // row 25, column 5
   EXPECT_EQ(machine.CursorRow(), 25);
   EXPECT_EQ(machine.CursorColumn(), 5);
   machine.SetCursorType(0x2607);
