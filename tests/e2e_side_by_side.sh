@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
 # Runs real-terminal tests (tests/e2e scripts) side by side, for those that
-# spend their time waiting on the program's own timeouts rather than
-# computing (and one that computes while they wait): each with the
-# program's path, in its own tmux server; prints
+# spend much of their time waiting on the program's own timing rather than
+# computing: each with the program's path, in its own tmux server, at most
+# N at once (all at once without -j), started in the order given; prints
 # each one's name, result and time, its output when it failed, and fails
 # when one fails.
-#   e2e_side_by_side.sh PROGRAM SCRIPT...
+#   e2e_side_by_side.sh [-j N] PROGRAM SCRIPT...
 set -u
-program=${1:?usage: e2e_side_by_side.sh PROGRAM SCRIPT...}
+usage='usage: e2e_side_by_side.sh [-j N] PROGRAM SCRIPT...'
+at_once=0
+if [ "${1:-}" = -j ]; then
+  at_once=${2:?$usage}
+  shift 2
+fi
+program=${1:?$usage}
 shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 pids=()
+running=0
 for script in "$@"; do
+  if [ "$at_once" -gt 0 ] && [ "$running" -ge "$at_once" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
   (
     start=$EPOCHREALTIME
     "$script" "$program" >"$scratch/${script##*/}.out" 2>&1
     echo "$? $(( (${EPOCHREALTIME/./} - ${start/./}) / 1000 ))" >"$scratch/${script##*/}.status"
   ) &
   pids+=($!)
+  running=$((running + 1))
 done
 status=0
 for i in "${!pids[@]}"; do
   wait "${pids[i]}"
   name=${1##*/}
   shift
+  code=none ms=?
   read -r code ms <"$scratch/$name.status"
-  if [ "$code" -eq 0 ]; then
+  if [ "$code" = 0 ]; then
     echo "${name%.sh}: passed ($ms ms): $(tail -n 1 "$scratch/$name.out")"
   else
     echo "${name%.sh}: FAILED ($ms ms, status $code):"

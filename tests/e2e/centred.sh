@@ -17,10 +17,10 @@ e2e_worked_example "$tolkar"
 # in, and whether every cell outside them is a blank in the terminal's own
 # colours.
 extent() {
-  screen -e -N | perl -CS -e "$e2e_cells_perl"'
+  screen -e -N | perl -e 'require(shift @ARGV); my @lines = <STDIN>; chomp @lines;
     my ($top, $bottom, $left, $right, $plain) = (0, 0, 0, 0, 1);
     my @cells;
-    cells(sub {
+    cells(\@lines, sub {
       my ($row, $column, $char, $fg, $bg, $reversed) = @_;
       push @cells, [$row, $column, $char, $bg, $reversed];
       return if $char eq " " && $bg eq "-" && !$reversed;
@@ -33,7 +33,7 @@ extent() {
       next if $row >= $top && $row <= $bottom && $column >= $left && $column <= $right;
       $plain = 0 if $char ne " " || $bg ne "-" || $reversed;
     }
-    print "$top $bottom $left $right $plain\n";'
+    print "$top $bottom $left $right $plain\n";' "$e2e_lib_dir/cells.pl"
 }
 # The screen stands centred on a terminal of COLUMNS x LINES.
 expect_centred() {

@@ -47,14 +47,30 @@ gzip -dc "$root/usr/share/man/man1/tolkar.1.gz" | cmp -s - "$source_dir/host/ter
 [ "$(ls -A "$root")" = usr ] || fail "files outside /usr: $(ls -A "$root")"
 readelf -S "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
 
-# Each shared library the program loads comes from a package it depends on.
+# Each shared library the program loads comes from a package it depends on:
+# the package that has the file the library's path leads to, else the one
+# that has the path itself (/lib, where /usr/lib is the real place). One
+# search of dpkg's lists for all of them: each search reads them all.
 depends=$(field Depends)
+libraries=() paths=()
 while read -r library; do
-  owner=$(dpkg-query -S "$(readlink -f "$library")" 2>/dev/null | head -n 1 | cut -d: -f1)
-  [ -n "$owner" ] || owner=$(dpkg-query -S "$library" | head -n 1 | cut -d: -f1)
+  libraries+=("$library")
+  paths+=("$(readlink -f "$library")" "$library")
+done < <(ldd "$program" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p')
+owners=$(dpkg-query -S "${paths[@]}" 2>/dev/null)
+# The first package that has exactly the path.
+owner_of() {
+  local line
+  while IFS= read -r line; do
+    [[ $line == *": $1" ]] && { printf '%s\n' "${line%%:*}"; return; }
+  done <<<"$owners"
+}
+for library in "${libraries[@]}"; do
+  owner=$(owner_of "$(readlink -f "$library")")
+  [ -n "$owner" ] || owner=$(owner_of "$library")
   [[ ", $depends" == *", $owner "* || ", $depends," == *", $owner,"* ]] \
     || fail "Depends ($depends) does not name $owner, of $library"
-done < <(ldd "$program" | sed -n 's/.* => \(\/[^ ]*\) .*/\1/p')
+done
 
 [ "$("$program" --version)" = "Tolkar $version" ] || fail "--version: $("$program" --version)"
 

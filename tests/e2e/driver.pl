@@ -27,14 +27,36 @@
 #                                shows something else than before (at most
 #                                2 s: a key may change nothing) and has had
 #                                no output for 20 ms
+#   place TARGET TEXT            where TEXT first shows: "column row"
+#                                (1-based, in characters), or nothing
+#   colours TARGET COLUMN ROW    the colours of that cell (1-based) as
+#                                "foreground background" as they show
+#                                (swapped where the cell is reversed), a
+#                                colour "#rrggbb", "cN" (colour number N) or
+#                                "-" (the terminal's own); "none" off the screen
+#   visible TARGET               what the pane shows as a person sees it:
+#                                each cell's character and colours
+#                                ("CHARfg/bg "), a blank with its background
+#                                only, a line a row
 use strict;
 use warnings;
-use IPC::Open2;
 use Time::HiRes qw(time);
+require((__FILE__ =~ s{[^/]*$}{}r) . 'cells.pl');
 
 my ($socket, $session, $output_file) = @ARGV;
-my $tmux_pid = open2(my $from_tmux, my $to_tmux, 'tmux', '-S', $socket, '-C', 'attach-session', '-t', $session);
-$to_tmux->autoflush(1);
+# The control-mode client, on two pipes (no module: each test shell starts
+# a driver, and loading one costs more than the rest of the start).
+pipe(my $from_tmux, my $tmux_out) or die "pipe: $!";
+pipe(my $tmux_in, my $to_tmux) or die "pipe: $!";
+my $tmux_pid = fork // die "fork: $!";
+if ($tmux_pid == 0) {
+  open(STDIN, '<&', $tmux_in) or die "stdin: $!";
+  open(STDOUT, '>&', $tmux_out) or die "stdout: $!";
+  close $_ for $from_tmux, $to_tmux, $tmux_in, $tmux_out;
+  exec 'tmux', '-S', $socket, '-C', 'attach-session', '-t', $session or die "tmux: $!";
+}
+close $_ for $tmux_in, $tmux_out;
+select((select($to_tmux), $| = 1)[0]);
 $| = 1;
 
 my $pending = '';     # bytes read from tmux, not yet a whole line
@@ -159,6 +181,33 @@ sub first_place {
 
 sub has_text { my ($lines, $text) = @_; return grep { index($_, $text) >= 0 } @$lines }
 
+sub cell_colours {
+  my ($target, $column, $row) = @_;
+  my $found = 'none';
+  cells(capture($target, '-e'), sub {
+    my ($r, $c, $char, $fg, $bg, $reversed) = @_;
+    return unless $r == $row && $c == $column && $found eq 'none';
+    ($fg, $bg) = ($bg, $fg) if $reversed;
+    $found = "$fg $bg";
+  });
+  return $found;
+}
+
+sub visible_screen {
+  my ($target) = @_;
+  my @rows = ('');
+  cells(capture($target, '-e', '-N'), sub {
+    my ($row, $column, $char, $fg, $bg, $reversed) = @_;
+    push @rows, '' while @rows < $row;
+    ($fg, $bg) = ($bg, $fg) if $reversed;
+    $fg = "" if $char eq " ";
+    my $text = "$char$fg/$bg ";
+    utf8::encode($text);
+    $rows[$row - 1] .= $text;
+  });
+  return \@rows;
+}
+
 sub answer {
   my ($status, $lines) = @_;
   open(my $out, '>', $output_file) or die "$output_file: $!";
@@ -228,6 +277,14 @@ until ($ended) {
       settle(20, $target, 2000);
     }
     answer($status, $lines);
+  } elsif ($verb eq 'place') {
+    my ($target, $text) = @fields;
+    my $place = first_place(capture($target), $text);
+    answer(0, $place eq '' ? [] : [$place]);
+  } elsif ($verb eq 'colours') {
+    answer(0, [cell_colours(@fields)]);
+  } elsif ($verb eq 'visible') {
+    answer(0, visible_screen($fields[0]));
   } else {
     answer(1, ["driver.pl: no such request: $verb"]);
   }

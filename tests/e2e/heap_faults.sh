@@ -23,7 +23,7 @@ e2e_start 90 30 "TOLKAR_DIR=$e2e_scratch/menus"
 # The line the run ends with names its count, so that no earlier run's end
 # is taken for it.
 run() {
-  local ended="^exit=.*end $1\$"
+  local ended="^exit=.*end $1\$" try
   local state="\$(stty -a | grep -o -- '-icanon\|-echo ' | tr -d '\n')"
   # An Escape sent as the last run ended reached the shell: the interrupt
   # character drops whatever it began (a key prefix, a completion's question).
@@ -31,9 +31,9 @@ run() {
   keys "clear; TOLKAR_TEST_HEAP_FAILS_AFTER=$1 TOLKAR_TEST_HEAP_REPORT=$e2e_scratch/requests.$1 $faults /go; echo \"exit=\$? ${state}end $1\"" Enter
   # The program has the terminal (its own screen) and shows its menu (the
   # screen settles), or has already ended.
-  for _ in $(seq 100); do
-    [ "$(pane_state '#{alternate_on}')" = 1 ] && break
-    screen | grep -q "$ended" && break
+  for ((try = 0; try < 100; ++try)); do
+    pane_state_is '#{alternate_on}' 1 && break
+    line_shows "$ended" && break
     sleep 0.02
   done
   e2e_settled
@@ -41,14 +41,14 @@ run() {
   keys_taken Escape
   # Once the program has left its screen it reads no more keys: an Escape
   # then would reach the shell.
-  for _ in $(seq 10); do
-    screen | grep -q "$ended" && break
-    [ "$(pane_state '#{alternate_on}')" = 1 ] || break
+  for ((try = 0; try < 10; ++try)); do
+    line_shows "$ended" && break
+    pane_state_is '#{alternate_on}' 1 || break
     keys_taken Escape
   done
   wait_for_line "$ended"
-  screen | grep -qx "exit=0 end $1" || fail "heap failing after $1 requests: $(screen | grep "$ended")"
-  [ "$(pane_state '#{alternate_on} #{cursor_flag}')" = "0 1" ] \
+  line_shows "^exit=0 end $1\$" || fail "heap failing after $1 requests: $(screen | grep "$ended")"
+  pane_state_is '#{alternate_on} #{cursor_flag}' "0 1" \
     || fail "heap failing after $1 requests: the terminal's own screen or its cursor did not come back"
 }
 

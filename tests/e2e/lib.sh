@@ -71,7 +71,9 @@ e2e_driver() {
   exec {e2e_to_driver}>"$base.in" {e2e_from_driver}<"$base.out"
   e2e_driver_text=$base.text
 }
-e2e_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+e2e_lib_dir=${BASH_SOURCE[0]%/*}
+[ "$e2e_lib_dir" = "${BASH_SOURCE[0]}" ] && e2e_lib_dir=.
+[[ $e2e_lib_dir = /* ]] || e2e_lib_dir=$PWD/$e2e_lib_dir
 # e2e_request VERB FIELD...: the driver's answer is its status; the output
 # of a command is in $e2e_driver_text.
 e2e_request() {
@@ -147,6 +149,18 @@ wait_for_line() {
   screen
   exit 1
 }
+# Whether a line of the pane matches the Perl regular expression now (no
+# process started: for loops that look often).
+line_shows() { e2e_request wait 0 "${e2e_target:-$e2e_pane}" line "$1"; }
+# Whether what tmux knows of the pane, in its format, is VALUE:
+# pane_state_is FORMAT VALUE (no process started).
+pane_state_is() {
+  local answer=()
+  e2e_request run display-message -p -t "${e2e_target:-$e2e_pane}" "$1" || return 1
+  mapfile -t answer <"$e2e_driver_text"
+  [ "${answer[0]}" = "$2" ]
+}
+
 # Waits up to MS milliseconds for the pane to show TEXT no more; false
 # when it still does: text_goes MS TEXT.
 text_goes() { e2e_request wait "$1" "${e2e_target:-$e2e_pane}" lacks "$2"; }
@@ -218,103 +232,42 @@ status=0
 fail() { echo "$*"; status=1; }
 
 # Where a text first shows: "column row" (1-based), or nothing.
-find_text() {
-  screen | perl -CS -Mutf8 -e 'my $text = do { local $_ = shift; utf8::decode($_); $_ };
-    while (my $line = <STDIN>) { my $at = index($line, $text); if ($at >= 0) { print $at + 1, " $.\n"; exit } }' "$1"
-}
-
-# A perl sub, cells(callback), that reads what the pane shows with its
-# escape sequences and calls callback(row, column, character, foreground,
-# background, reversed) for each cell (1-based); a colour is "#rrggbb",
-# "cN" (colour number N) or "-" (the terminal's own).
-e2e_cells_perl='
-  sub cells {
-    my $cell = shift;
-    my ($fg, $bg, $reversed) = ("-", "-", 0);
-    while (my $line = <STDIN>) {
-      chomp $line;
-      my $at = 0;
-      while (length $line) {
-        if ($line =~ s/^\e\[([0-9;]*)m//) {
-          my @p = split /;/, ($1 eq "" ? "0" : $1);
-          while (@p) {
-            my $p = shift @p;
-            if ($p == 0) { ($fg, $bg, $reversed) = ("-", "-", 0) }
-            elsif ($p == 38 || $p == 48) {
-              my $kind = shift @p;
-              my $v = $kind == 2 ? sprintf("#%02x%02x%02x", splice(@p, 0, 3)) : "c" . shift @p;
-              if ($p == 38) { $fg = $v } else { $bg = $v }
-            }
-            elsif ($p >= 30 && $p <= 37) { $fg = "c" . ($p - 30) }
-            elsif ($p >= 90 && $p <= 97) { $fg = "c" . ($p - 82) }
-            elsif ($p == 39) { $fg = "-" }
-            elsif ($p >= 40 && $p <= 47) { $bg = "c" . ($p - 40) }
-            elsif ($p >= 100 && $p <= 107) { $bg = "c" . ($p - 92) }
-            elsif ($p == 49) { $bg = "-" }
-            elsif ($p == 7) { $reversed = 1 }
-            elsif ($p == 27) { $reversed = 0 }
-          }
-          next;
-        }
-        $line =~ s/^\e[^a-zA-Z]*[a-zA-Z]// and next;
-        $line =~ s/^(.)//s;
-        ++$at;
-        $cell->($., $at, $1, $fg, $bg, $reversed);
-      }
-    }
-  }'
+find_text() { e2e_request place "${e2e_target:-$e2e_pane}" "$1"; e2e_request_output; }
 
 # The colours of the cell at column C, row R (1-based) as "foreground
 # background" as they show (swapped where the cell is reversed), read from
-# what the pane shows with its escape sequences.
-cell_colours() {
-  screen -e | perl -CS -e "$e2e_cells_perl"'
-    my ($column, $row) = @ARGV;
-    cells(sub {
-      my ($r, $c, $char, $fg, $bg, $reversed) = @_;
-      return unless $r == $row && $c == $column;
-      ($fg, $bg) = ($bg, $fg) if $reversed;
-      print "$fg $bg\n";
-      exit;
-    });
-    print "none\n";' "$1" "$2"
-}
+# what the pane shows with its escape sequences; a colour is "#rrggbb",
+# "cN" (colour number N) or "-" (the terminal's own); "none" off the screen.
+cell_colours() { e2e_request colours "${e2e_target:-$e2e_pane}" "$1" "$2"; e2e_request_output; }
 
 # What the pane shows as a person sees it: each cell's character and
 # colours, a blank with its background only (its foreground does not show),
 # blanks at the ends of rows kept.
-visible_screen() {
-  screen -e -N | perl -CS -e "$e2e_cells_perl"'
-    my $last = 1;
-    cells(sub {
-      my ($row, $column, $char, $fg, $bg, $reversed) = @_;
-      print "\n" x ($row - $last);
-      $last = $row;
-      ($fg, $bg) = ($bg, $fg) if $reversed;
-      $fg = "" if $char eq " ";
-      print "$char$fg/$bg ";
-    });
-    print "\n";'
-}
+visible_screen() { e2e_request visible "${e2e_target:-$e2e_pane}"; e2e_request_output; }
 
 # Checks the colours of cells, each given as "what|text|offset|wanted": the
 # cell `offset` characters after where `text` first shows has the colours
 # `wanted` (as cell_colours gives them), within 5 s (the screen may still be
 # on its way). The first argument names the case.
 check_cells() {
-  local label=$1 entry what text offset wanted got problem place
+  local label=$1 entry what text offset wanted got problem place try
   shift
   local entries=("$@") problems=()
-  for _ in $(seq 100); do
+  local target=${e2e_target:-$e2e_pane} answer=()
+  for ((try = 0; try < 100; ++try)); do
     problems=()
     for entry in "${entries[@]}"; do
       IFS='|' read -r what text offset wanted <<<"$entry"
-      read -r -a place <<<"$(find_text "$text")"
+      e2e_request place "$target" "$text"
+      mapfile -t answer <"$e2e_driver_text"
+      read -r -a place <<<"${answer[0]}"
       if [ ${#place[@]} -ne 2 ]; then
         problems+=("$label: '$text' is not on the screen")
         continue
       fi
-      got=$(cell_colours $((place[0] + offset)) "${place[1]}")
+      e2e_request colours "$target" $((place[0] + offset)) "${place[1]}"
+      mapfile -t answer <"$e2e_driver_text"
+      got=${answer[0]}
       [ "$got" = "$wanted" ] || problems+=("$label: $what is '$got', not '$wanted'")
     done
     [ ${#problems[@]} -eq 0 ] && return 0

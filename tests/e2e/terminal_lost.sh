@@ -19,7 +19,11 @@ lost() {
   local shows=$1 arguments=$2 first_key=${3:-}
   rm -f "$e2e_scratch/pid"
   e2e_window lost "TOLKAR_PRINT_COMMAND='sleep 60; cat >/dev/null'"
-  e2e_target=$e2e_pane:lost keys "(trap '' HUP; exec $(e2e_recorded) '$program/tolkar' $arguments)" Enter
+  # The window's shell becomes the program: no parent of the program ends
+  # with the terminal. (Under LeakSanitizer an ending parent can make the
+  # program hang at its end: the SIGCONT sent to the orphaned process group
+  # undoes the stop of its leak check's ptrace.)
+  e2e_target=$e2e_pane:lost keys "trap '' HUP; exec $(e2e_recorded) '$program/tolkar' $arguments" Enter
   if [ -n "$first_key" ]; then
     e2e_target=$e2e_pane:lost e2e_wait_for "Do you want to print"
     e2e_target=$e2e_pane:lost keys "$first_key"
