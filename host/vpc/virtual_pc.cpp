@@ -336,9 +336,7 @@ void VirtualPc::State::AskTimeOfDaySource() {
 
 void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) { state_->SetTimeOfDay(time); }
 
-void VirtualPc::SetTimeOfDaySource(pc::TimeOfDay (*source)()) {
-  state_->TimeOfDaySource = source;
-}
+void VirtualPc::SetTimeOfDaySource(pc::TimeOfDay (*source)()) { state_->TimeOfDaySource = source; }
 
 void VirtualPc::AdvanceClock(uint64_t milliseconds) {
   state_->NowMs += milliseconds;
