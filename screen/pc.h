@@ -81,6 +81,9 @@ class Machine {
   // Index = row * columns + column, both zero-based.
   virtual uint16_t ReadCell(uint16_t index) = 0;
   virtual void WriteCell(uint16_t index, uint16_t cell) = 0;
+  // `count` cells from `index` on set to `cell` at once (a clear is most
+  // of the cells a screen takes to draw).
+  virtual void FillCells(uint16_t index, uint16_t count, uint16_t cell) = 0;
 
   // BIOS video service (interrupt 10h).
   virtual uint8_t VideoMode() = 0;     // AH=0Fh: AL

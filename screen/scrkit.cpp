@@ -189,14 +189,13 @@ void RecolourRun(uint8_t col, uint8_t row, uint8_t count, uint8_t attr) {
 
 void ClearArea(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t ch, uint8_t attr) {
   PointerOff pointerOff;
-  // Each row is clipped once, not each of its cells: a clear is most of the
-  // cells a screen takes to draw.
+  // Each row is clipped once and filled at once, not cell by cell: a clear
+  // is most of the cells a screen takes to draw.
   pc::Machine& m = pc::Pc();
   const uint16_t cell = MakeCell(ch, attr);
   for (int row = y1; row <= y2; ++row) {
     ScreenRun run(x1, row, x2 - x1 + 1);
-    for (uint16_t i = 0; i < run.count; ++i)
-      m.WriteCell(static_cast<uint16_t>(run.screenIndex + i), cell);
+    if (run.count != 0) m.FillCells(run.screenIndex, run.count, cell);
   }
 }
 

@@ -58,6 +58,21 @@ TEST(VpcVideo, CellsCursorAndBlinkingAreSeenAndCounted) {
   EXPECT_EQ(machine.ReadCell(2000), 0);
   EXPECT_EQ(machine.StrayCellWrites(), 1u);
 
+  // A fill sets the cells it names and counts one stray write where it
+  // runs past the screen; the cells there are left alone.
+  machine.FillCells(3 * 80 + 78, 4, 0x1E62);  // row 4, columns 79 and 80, row 5, 1 and 2
+  EXPECT_EQ(machine.Text(79, 4, 2), "bb");
+  EXPECT_EQ(machine.Text(1, 5, 3), "bb ");
+  EXPECT_EQ(machine.Cell(77, 4), 0x0720);
+  EXPECT_EQ(machine.Cell(2, 5), 0x1E62);
+  machine.FillCells(1998, 5, 0x2E63);  // cut at the end of the screen
+  machine.FillCells(2000, 1, 0x2E64);  // wholly past it
+  machine.FillCells(5, 0, 0x2E65);     // nothing
+  EXPECT_EQ(machine.Text(78, 25, 3), " cc");
+  EXPECT_EQ(machine.Cell(6, 1), 0x0720);
+  EXPECT_EQ(machine.ReadCell(2000), 0);
+  EXPECT_EQ(machine.StrayCellWrites(), 3u);
+
   machine.SetCursorPosition(0x1804);  // row 25, column 5
   EXPECT_EQ(machine.CursorRow(), 25);
   EXPECT_EQ(machine.CursorColumn(), 5);
@@ -66,7 +81,7 @@ TEST(VpcVideo, CellsCursorAndBlinkingAreSeenAndCounted) {
   machine.SetBlinking(false);
   EXPECT_FALSE(machine.Blinking());
   machine.WriteDacRegister(1, {1, 2, 3});
-  EXPECT_EQ(machine.ScreenGeneration(), generation + 5);
+  EXPECT_EQ(machine.ScreenGeneration(), generation + 7);  // the fills that set cells: one each
 }
 
 TEST(VpcVideo, TheDacHoldsTheTextPalette) {

@@ -100,6 +100,10 @@ void DosMachine::WriteCell(uint16_t index, uint16_t cell) {
   PokeWord(VideoSegment(), static_cast<uint16_t>(index * 2), cell);
 }
 
+void DosMachine::FillCells(uint16_t index, uint16_t count, uint16_t cell) {
+  FillWords(VideoSegment(), static_cast<uint16_t>(index * 2), cell, count);
+}
+
 uint8_t DosMachine::VideoMode() {
   Registers r;
   r.ax = 0x0F00;

@@ -197,6 +197,16 @@ void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
   ++state_->Generation;
 }
 
+void VirtualPc::FillCells(uint16_t index, uint16_t count, uint16_t cell) {
+  // Cells past the screen are left alone, and counted as one stray write.
+  if (index + count > state_->ScreenCells) ++state_->StrayCellWrites;
+  if (index >= state_->ScreenCells || count == 0) return;
+  const size_t filled = std::min<size_t>(count, state_->ScreenCells - index);
+  NoteVideoAccess(*state_, index, filled);
+  std::fill_n(&state_->Cells[index], filled, cell);
+  ++state_->Generation;
+}
+
 // --- Cell blocks: ordinary buffers, each request counted as a heap request.
 
 uint16_t VirtualPc::AllocateCellBlock(uint16_t cells) {
@@ -326,9 +336,7 @@ void VirtualPc::State::AskTimeOfDaySource() {
 
 void VirtualPc::SetTimeOfDay(pc::TimeOfDay time) { state_->SetTimeOfDay(time); }
 
-void VirtualPc::SetTimeOfDaySource(pc::TimeOfDay (*source)()) {
-  state_->TimeOfDaySource = source;
-}
+void VirtualPc::SetTimeOfDaySource(pc::TimeOfDay (*source)()) { state_->TimeOfDaySource = source; }
 
 void VirtualPc::AdvanceClock(uint64_t milliseconds) {
   state_->NowMs += milliseconds;

@@ -266,6 +266,7 @@ class VirtualPc : public pc::Machine {
   // pc::Machine
   uint16_t ReadCell(uint16_t index) override;
   void WriteCell(uint16_t index, uint16_t cell) override;
+  void FillCells(uint16_t index, uint16_t count, uint16_t cell) override;
   uint8_t VideoMode() override;
   uint8_t VideoColumns() override;
   uint8_t VideoRows() override;

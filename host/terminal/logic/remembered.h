@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,19 +35,22 @@ class Memo {
     const uint64_t hash = HashOf{}(key);
     if (const ValueType* known = Find(key, hash)) return *known;
     ValueType value = workOut();
-    entries_.push_back({key, std::move(value), hash});
-    if (2 * entries_.size() > slots_.size()) {
+    if (count_ % BlockEntries == 0) blocks_.emplace_back(new Entry[BlockEntries]);
+    Entry& entry = At(count_++);
+    entry = {key, std::move(value), hash};
+    if (2 * count_ > slots_.size()) {
       size_t size = slots_.empty() ? 32 : slots_.size();
-      while (2 * entries_.size() > size) size *= 2;
+      while (2 * count_ > size) size *= 2;
       slots_.assign(size, 0);
-      for (size_t index = 0; index < entries_.size(); ++index) Place(index);
+      for (size_t index = 0; index < count_; ++index) Place(index);
     } else {
-      Place(entries_.size() - 1);
+      Place(count_ - 1);
     }
-    return entries_.back().Value;
+    return entry.Value;
   }
   void Clear() {
-    entries_.clear();
+    blocks_.clear();
+    count_ = 0;
     slots_.clear();
   }
 
@@ -57,24 +60,29 @@ class Memo {
     ValueType Value;
     uint64_t Hash;
   };
+  // The entries in blocks that never move, found by shift and mask: a
+  // deque's indexing cost a look-up more than the probing.
+  static constexpr size_t BlockEntries = 8;
+  Entry& At(size_t index) const { return blocks_[index / BlockEntries][index % BlockEntries]; }
   const ValueType* Find(const KeyType& key, uint64_t hash) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-      const Entry& entry = entries_[slots_[slot] - 1];
+      const Entry& entry = At(slots_[slot] - 1);
       if (entry.Hash == hash && entry.Key == key) return &entry.Value;
     }
     return nullptr;
   }
-  // Gives entries_[index] the first free slot from its hash on.
+  // Gives entry `index` the first free slot from its hash on.
   void Place(size_t index) {
     const size_t mask = slots_.size() - 1;
-    size_t slot = entries_[index].Hash & mask;
+    size_t slot = At(index).Hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<uint32_t>(index + 1);
   }
 
-  std::deque<Entry> entries_;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  size_t count_ = 0;
   std::vector<uint32_t> slots_;  // an entry's index + 1; 0: free
 };
 

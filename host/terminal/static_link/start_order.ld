@@ -443,6 +443,8 @@ SECTIONS
     *libtolkar_vpc.a:dos_files.cpp.o(.text._ZN3vpc12_GLOBAL__N_17ResolveERKNS_9VirtualPc5StateERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.isra.0)
     *libtolkar_screen.a:scrkit.cpp.o(.text._ZN3kit12_GLOBAL__N_16PutRunEN2rt7StrViewEihhb.isra.0)
     *libtolkar_screen.a:textfile.cpp.o(.text._ZN2rt8TextFile8PeekByteERc)
+    *libtolkar_vpc.a:virtual_pc.cpp.o(.text._ZN3vpc9VirtualPc9FillCellsEttt)
+    *libstdc++.a:new_opv.o(.text._Znam)
     *libtolkar_menus.a:menufile.cpp.o(.text._ZN5menus15CheckFileResultEN2rt7StrViewE)
     *terminal_display.cpp.o(.text._ZNK4term15TerminalDisplay6HiddenEv)
     *terminal_host.cpp.o(.text._ZN4term12TerminalHost8ReadIntoERN3vpc9VirtualPcEi)
@@ -592,6 +594,8 @@ SECTIONS
     *libc.a:_exit.o(.text)
     *libc.a:cleanup_compat.o(.text)
     *libgcc_eh.a:unwind-c.o(.text)
+    *libstdc++.a:del_opvs.o(.text._ZdaPvm)
+    *libstdc++.a:del_opv.o(.text._ZdaPv)
   }
 }
 INSERT BEFORE .text;

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Runs real-terminal tests (tests/e2e scripts) side by side, for those that
-# spend much of their time waiting on the program's own timing rather than
-# computing: each with the program's path, in its own tmux server, at most
-# N at once (all at once without -j), started in the order given; prints
-# each one's name, result and time, its output when it failed, and fails
-# when one fails.
-#   e2e_side_by_side.sh [-j N] PROGRAM SCRIPT...
+# Runs test scripts (those of tests/e2e, of tests/dosbox) side by side, for
+# tests that spend much of their time waiting on the program's own timing
+# rather than computing: each given ARGUMENT (the program's path, the DOS
+# build's directory), at most N at once (all at once without -j), started
+# in the order given; prints each one's name, result and time, its output
+# when it failed, and fails when one fails.
+#   side_by_side.sh [-j N] ARGUMENT SCRIPT...
 set -u
-usage='usage: e2e_side_by_side.sh [-j N] PROGRAM SCRIPT...'
+usage='usage: side_by_side.sh [-j N] ARGUMENT SCRIPT...'
 at_once=0
 if [ "${1:-}" = -j ]; then
   at_once=${2:?$usage}
   shift 2
 fi
-program=${1:?$usage}
+argument=${1:?$usage}
 shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -26,7 +26,7 @@ for script in "$@"; do
   fi
   (
     start=$EPOCHREALTIME
-    "$script" "$program" >"$scratch/${script##*/}.out" 2>&1
+    "$script" "$argument" >"$scratch/${script##*/}.out" 2>&1
     echo "$? $(( (${EPOCHREALTIME/./} - ${start/./}) / 1000 ))" >"$scratch/${script##*/}.status"
   ) &
   pids+=($!)
