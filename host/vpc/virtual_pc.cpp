@@ -187,15 +187,7 @@ uint16_t VirtualPc::ReadCell(uint16_t index) {
   return index < state_->ScreenCells ? state_->Cells[index] : 0;
 }
 
-void VirtualPc::WriteCell(uint16_t index, uint16_t cell) {
-  if (index >= state_->ScreenCells) {
-    ++state_->StrayCellWrites;
-    return;
-  }
-  NoteVideoAccess(*state_, index, 1);
-  state_->Cells[index] = cell;
-  ++state_->Generation;
-}
+void VirtualPc::WriteCell(uint16_t index, uint16_t cell) { FillCells(index, 1, cell); }
 
 void VirtualPc::FillCells(uint16_t index, uint16_t count, uint16_t cell) {
   // Cells past the screen are left alone, and counted as one stray write.
