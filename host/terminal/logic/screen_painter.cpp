@@ -174,24 +174,22 @@ void ScreenPainter::ChangeStyle(const CellStyle& style, const StyleKey& key, Sty
 ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, const CellStyle& style,
                                                       StyleUse use,
                                                       const TerminalCodes& codes) const {
-  std::string change = codes.ChangeStyle(now, style);
-  size_t cost = change.size();
+  // Weighed by their sizes; only the change chosen is worked out.
+  size_t cost = codes.ChangeStyleSize(now, style);
   CellStyle chosen = style;
   // Another style that shows the same: taken where it needs fewer bytes,
   // counting for one that switches reverse video on what it takes to
   // switch it off again later.
   auto consider = [&](const CellStyle& other) {
     if (cost == 0) return;
-    std::string otherChange = other == now ? std::string() : codes.ChangeStyle(now, other);
-    size_t otherCost = otherChange.size();
+    size_t otherCost = other == now ? 0 : codes.ChangeStyleSize(now, other);
     if (otherCost >= cost) return;
     if (other.Reverse && !now.Reverse) {
       CellStyle unreversed = other;
       unreversed.Reverse = false;
-      otherCost += codes.ChangeStyle(other, unreversed).size();
+      otherCost += codes.ChangeStyleSize(other, unreversed);
     }
     if (otherCost < cost) {
-      change = std::move(otherChange);
       cost = otherCost;
       chosen = other;
     }
@@ -228,7 +226,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
       consider(kept);
     }
   }
-  return {std::move(change), chosen, KeyOf(chosen)};
+  return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), chosen, KeyOf(chosen)};
 }
 
 void ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
