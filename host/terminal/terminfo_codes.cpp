@@ -207,6 +207,18 @@ void TerminfoCodes::Repeat(std::string_view glyph, int count, std::string& out) 
       return;
     }
   }
+  if (glyph.size() > 1 && count > 0) {
+    // Copied from the glyph written out as many times or more before.
+    // (UTF-8 is free of prefixes: the row is of this glyph if it starts
+    // with it.)
+    const size_t size = glyph.size() * static_cast<size_t>(count);
+    if (glyphRow_.size() < size || glyphRow_.compare(0, glyph.size(), glyph) != 0) {
+      glyphRow_.clear();
+      TerminalCodes::Repeat(glyph, count, glyphRow_);
+    }
+    out.append(glyphRow_, 0, size);
+    return;
+  }
   TerminalCodes::Repeat(glyph, count, out);
 }
 

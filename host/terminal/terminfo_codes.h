@@ -118,6 +118,9 @@ class TerminfoCodes : public TerminalCodes {
     }
   };
   mutable Memo<FillKey, ShapedCode, FillKeyHash> filled_;
+  // The last glyph of several bytes that was repeated, as often as most:
+  // a run of it is one copy (a screen's backdrop is rows of one).
+  mutable std::string glyphRow_;
   ShapedCode defaults_, resetAttributes_, bold_, blink_, underline_, reverse_;
   // Reverse video off alone (empty: only the reset to the defaults ends it).
   ShapedCode exitReverse_;
