@@ -23,16 +23,19 @@
 namespace term {
 namespace {
 
+// Once the first bytes are out, the rest of the signal handlers go in:
+// until then they would only hold up the first paint.
 void WriteOut(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
     done += static_cast<size_t>(written);
   }
+  signals::FinishArming();
 }
 
 // What gives the terminal back on a normal end (exit, an uncaught
@@ -283,9 +286,8 @@ void TerminalDisplay::ShowTooSmall(std::string& out) {
 
 void TerminalDisplay::WaitForRoom(TerminalInput& input) {
   if (!open_) return;
-  // The size as it is now: a change before the input watched for changes
-  // went unnoticed.
-  ReadSize();
+  // The size is the one Open read: a change since then waits, with its
+  // signal, to be seen by the input.
   while (!PlaceScreen(columns_, lines_, ShortScreenRows).Fits()) {
     std::string out = entered_ ? std::string() : Enter();
     ShowTooSmall(out);

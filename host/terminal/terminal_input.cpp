@@ -1,12 +1,9 @@
 #include "host/terminal/terminal_input.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 
 #include "host/terminal/terminal_signals.h"
 
@@ -19,51 +16,17 @@ constexpr char32_t CtrlL = 0x0C;
 // alone is Esc once this has passed).
 constexpr int SequenceWaitMilliseconds = 25;
 
-// SIGWINCH wakes the wait through this pipe.
-int resizePipe[2] = {-1, -1};
-volatile std::sig_atomic_t resized = 0;
-
-extern "C" void NoteResized(int) {
-  int savedErrno = errno;
-  resized = 1;
-  if (resizePipe[1] >= 0) {
-    char byte = 0;
-    ssize_t ignored = write(resizePipe[1], &byte, 1);
-    (void)ignored;
-  }
-  errno = savedErrno;
-}
-
-void WatchResizes() {
-  if (resizePipe[0] >= 0) return;
-  if (pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) resizePipe[0] = resizePipe[1] = -1;
-  struct sigaction action {};
-  action.sa_handler = NoteResized;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
-}
-
-bool TakeResized() {
-  if (!resized) return false;
-  resized = 0;
-  char drained[64];
-  while (resizePipe[0] >= 0 && read(resizePipe[0], drained, sizeof drained) > 0) {
-  }
-  return true;
-}
-
 }  // namespace
 
 void TerminalInput::Open(const TerminalDescription& description) {
   decoder_ = KeyDecoder(description.Keys);
-  WatchResizes();
 }
 
 bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
-  int ready = poll(watched, resizePipe[0] >= 0 ? 2 : 1, milliseconds);
-  if (TakeResized()) result.Resized = true;
+  const int resizeFd = signals::ResizeWakeFd();
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {resizeFd, POLLIN, 0}};
+  int ready = poll(watched, resizeFd >= 0 ? 2 : 1, milliseconds);
+  if (signals::TakeResized()) result.Resized = true;
   if (ready <= 0 || watched[0].revents == 0) return false;
   char bytes[4096];
   ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -74,6 +37,8 @@ bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
 }
 
 TerminalInput::Result TerminalInput::Read(int milliseconds) {
+  // A wait needs the size watched; a look (0) before the first draw need not.
+  if (milliseconds != 0) signals::FinishArming();
   Result result;
   bool came = ReadBytes(milliseconds, result);
   // Back from a stop, the terminal has to be drawn afresh, at the size it

@@ -18,8 +18,8 @@ struct TerminalLost : std::runtime_error {
 
 class TerminalInput {
  public:
-  // Learns the key sequences of the terminal and watches for changes of
-  // its size.
+  // Learns the key sequences of the terminal. Changes of its size are
+  // watched for by the signal handlers (signals::FinishArming).
   void Open(const TerminalDescription& description);
 
   struct Result {

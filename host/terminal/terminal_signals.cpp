@@ -21,6 +21,14 @@ constexpr std::array<int, 22> EndingSignals = {
     SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
     SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr std::array<int, 1> StoppingSignals = {SIGTSTP};
+// Of the ending signals, those that a fault of the program itself raises
+// (and abort): blocked, they would end it at once, without their handler.
+constexpr std::array<int, 7> FaultSignals = {SIGILL, SIGTRAP, SIGABRT, SIGBUS,
+                                             SIGFPE, SIGSEGV, SIGSYS};
+
+bool IsFaultSignal(int signal) {
+  return std::find(FaultSignals.begin(), FaultSignals.end(), signal) != FaultSignals.end();
+}
 
 // Calls `each` for every signal that ends the process.
 template <typename Each>
@@ -31,31 +39,29 @@ void ForEachEndingSignal(Each each) {
 
 // Bytes for a handler to write. Two buffers: the handler reads the one
 // `Current` names while the other is filled; the switch to the filled one
-// comes after its bytes, as the handler sees them.
+// comes after its bytes, as the handler sees them. All zero until the
+// first Set (no buffer), so that nothing is written at the program's start.
 struct Bytes {
-  struct Buffer {
-    char Data[1024];
-    size_t Length;
-  };
-  Buffer Buffers[2];
-  std::atomic<int> Current{-1};
+  std::atomic<int> Current{0};  // the buffer in use, plus one
   static_assert(std::atomic<int>::is_always_lock_free, "a handler may read it");
+  size_t Lengths[2] = {};
+  char Data[2][1024] = {};
 
   void Set(const std::string& bytes) {
-    int next = Current.load(std::memory_order_relaxed) == 0 ? 1 : 0;
-    size_t length = std::min(bytes.size(), sizeof Buffers[next].Data);
-    std::memcpy(Buffers[next].Data, bytes.data(), length);
-    Buffers[next].Length = length;
-    Current.store(next, std::memory_order_release);
+    int next = Current.load(std::memory_order_relaxed) == 1 ? 1 : 0;
+    size_t length = std::min(bytes.size(), sizeof Data[next]);
+    std::memcpy(Data[next], bytes.data(), length);
+    Lengths[next] = length;
+    Current.store(next + 1, std::memory_order_release);
   }
   // Writes what the terminal takes at once and drops the rest: a terminal
   // that has stopped reading must not keep the handler, and so the
   // process, from ending. The descriptor's flags are put back after.
   void Write() const {
-    int index = Current.load(std::memory_order_acquire);
-    if (index < 0) return;
-    const char* data = Buffers[index].Data;
-    size_t length = Buffers[index].Length;
+    int current = Current.load(std::memory_order_acquire);
+    if (current == 0) return;
+    const char* data = Data[current - 1];
+    size_t length = Lengths[current - 1];
     int flags = fcntl(STDOUT_FILENO, F_GETFL);
     if (flags < 0 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) < 0) return;
     while (length > 0) {
@@ -189,22 +195,71 @@ struct sigaction Calling(void (*handler)(int, siginfo_t*, void*), const sigset_t
   return action;
 }
 
-// Each handled signal looked at and set once. They wait while the handlers
-// go in, so that one ignored at the start, caught meanwhile, is dropped
-// when it is ignored again.
-void InstallHandlers() {
+// SIGWINCH wakes the wait for input through this pipe.
+int resizePipe[2] = {-1, -1};
+volatile std::sig_atomic_t resized = 0;
+
+extern "C" void NoteResized(int) {
+  int savedErrno = errno;
+  resized = 1;
+  if (resizePipe[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(resizePipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+void WatchResizes() {
+  if (pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) resizePipe[0] = resizePipe[1] = -1;
+  struct sigaction action {};
+  action.sa_handler = NoteResized;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+// The handlers go in in two steps: those of the fault signals at once,
+// the others (some sixty calls) once the program has drawn. Until then
+// their signals wait, blocked, and are handled as soon as the handlers
+// are in. Each handled signal is looked at and set once, while it waits,
+// so that one ignored at the start, caught meanwhile, is dropped when it
+// is ignored again.
+enum class Handlers : uint8_t { None, Faults, All };
+Handlers handlers = Handlers::None;
+// The signals blocked when the program started, blocked again at the end.
+sigset_t blockedBefore;
+
+void InstallFaultHandlers() {
   const sigset_t handled = MakeHandledSignals();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &handled, &before);
+  sigset_t waiting = handled;
+  sigaddset(&waiting, SIGCONT);
+  sigaddset(&waiting, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &waiting, &blockedBefore);
   const struct sigaction end = Calling(RestoreAndEnd, handled);
-  ForEachEndingSignal([&](int signal) { Install(signal, end); });
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signal : FaultSignals) {
+    Install(signal, end);
+    if (!sigismember(&blockedBefore, signal)) sigaddset(&faults, signal);
+  }
+  sigprocmask(SIG_UNBLOCK, &faults, nullptr);
+}
+
+void InstallWaitingHandlers() {
+  const sigset_t handled = MakeHandledSignals();
+  const struct sigaction end = Calling(RestoreAndEnd, handled);
+  ForEachEndingSignal([&](int signal) {
+    if (!IsFaultSignal(signal)) Install(signal, end);
+  });
   // Not restarted: the wait for a key returns, and the screen is drawn again.
   const struct sigaction stop = Calling(RestoreStopAndResume, 0, handled);
   for (int signal : StoppingSignals) Install(signal, stop);
   // Going on is noted whatever the program inherited.
   const struct sigaction goOn = Calling(NoteContinued, 0, handled);
   sigaction(SIGCONT, &goOn, nullptr);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  WatchResizes();
+  sigprocmask(SIG_SETMASK, &blockedBefore, nullptr);
 }
 
 }  // namespace
@@ -225,15 +280,34 @@ void RemoveAtEndingSignal(const std::string& path) {
 }
 
 void Arm() {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    InstallHandlers();
+  if (handlers == Handlers::None) {
+    handlers = Handlers::Faults;
+    InstallFaultHandlers();
   }
   armed = 1;
 }
 
-void Disarm() { armed = 0; }
+void FinishArming() {
+  if (handlers != Handlers::Faults) return;
+  handlers = Handlers::All;
+  InstallWaitingHandlers();
+}
+
+void Disarm() {
+  FinishArming();
+  armed = 0;
+}
+
+int ResizeWakeFd() { return resizePipe[0]; }
+
+bool TakeResized() {
+  if (!resized) return false;
+  resized = 0;
+  char drained[64];
+  while (resizePipe[0] >= 0 && read(resizePipe[0], drained, sizeof drained) > 0) {
+  }
+  return true;
+}
 
 bool TakeContinued() {
   if (!continued) return false;

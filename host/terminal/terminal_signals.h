@@ -30,10 +30,23 @@ void SetResumeBytes(const std::string& bytes);
 // to remove. Longer paths are not kept.
 void RemoveAtEndingSignal(const std::string& path);
 // From now on the handlers look after the terminal. Signals ignored when
-// the program started (trap '' HUP, nohup) stay ignored.
+// the program started (trap '' HUP, nohup) stay ignored. The handlers of
+// the signals a fault of the program raises go in at once; the other
+// signals (and SIGWINCH) wait, blocked, for FinishArming.
 void Arm();
+// Puts in the handlers that Arm left waiting, and watches for changes of
+// the terminal's size; a signal that came meanwhile is handled now. The
+// front end calls it once it has written to the terminal, or before it
+// waits for input; safe to call more than once.
+void FinishArming();
 // The terminal was given back: a signal only ends or stops the program.
 void Disarm();
+// The read end of a pipe that has bytes to read once the terminal's size
+// may have changed (SIGWINCH), for a wait on input (poll); -1 before
+// FinishArming, or when there is none.
+int ResizeWakeFd();
+// True once after each change of the terminal's size; empties the pipe.
+bool TakeResized();
 // True once after the program went on from a stop: the terminal's screen
 // must be drawn afresh.
 bool TakeContinued();

@@ -5,7 +5,8 @@
 # cursor shown) and end it by the signal; a file-size limit met by the
 # batch file is a failed write (the file error box), not an end by SIGXFSZ;
 # a SIGHUP that was ignored when it started stays ignored; SIGTSTP gives
-# the shell its terminal back, and after fg the screen is drawn again.
+# the shell its terminal back, and after fg the screen is drawn again; a
+# signal at any moment of the start leaves the terminal as it was.
 set -u
 tolkar=${1:?usage: signals.sh path/to/tolkar}
 . "$(dirname "$0")/lib.sh"
@@ -69,5 +70,40 @@ keys Escape
 wait_for 'limited-status='
 screen | grep -qxF 'limited-status=0' || fail "with a file-size limit: $(screen | grep -F 'limited-status=')"
 screen | grep -qxF 'word' && fail "with a file-size limit the chosen lines ran"
-[ $status -eq 0 ] && echo "SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE and SIGXFSZ restore the terminal modes; an ignored SIGHUP stays ignored; SIGTSTP and fg; a file-size limit gives the file error box"
+# A signal at any moment of the start (the handlers going in, the first
+# paint) ends the program by that signal with the terminal as it was: its
+# modes, its screen and its cursor. Sent after 0 to 30 ms, each delay a
+# tenth longer than the last: the start of a slow build is covered too.
+cat >"$e2e_scratch/starts.pl" <<'PERL'
+use Time::HiRes qw(usleep);
+my ($modes, @program) = @ARGV;
+my ($runs, @bad) = (0);
+for my $delay (0, map { int(100 * 1.1**$_) } 0 .. 60) {
+  for my $signal (qw(TERM INT HUP)) {
+    my $pid = fork() // die "fork: $!";
+    if ($pid == 0) { exec(@program) or exit 127 }
+    usleep($delay);
+    kill $signal, $pid;
+    waitpid $pid, 0;
+    my $ended = $? & 127;
+    my $now = `stty -g`;
+    chomp $now;
+    $runs++;
+    push @bad, "$signal after $delay us: status $?" if $ended != ($signal eq 'TERM' ? 15 : $signal eq 'INT' ? 2 : 1);
+    push @bad, "$signal after $delay us: modes changed" if $now ne $modes;
+  }
+}
+print "start-runs=$runs bad=", scalar(@bad), "\n";
+print "$_\n" for @bad[0 .. ($#bad < 4 ? $#bad : 4)];
+PERL
+keys "clear; echo shown-before-start; perl '$e2e_scratch/starts.pl' \"\$modes\" '$tolkar' //go" Enter
+# Some 190 starts: up to a minute for a slow build.
+e2e_request wait 60000 "$e2e_pane" has 'start-runs=' || fail "signals during the start: no end after a minute"
+screen | grep -qxF 'start-runs=186 bad=0' ||
+  fail "signals during the start: $(screen | grep -A5 -F 'start-runs=')"
+screen | grep -qF 'shown-before-start' || fail "signals during the start: the terminal lost what it showed"
+[ "$(pane_state '#{alternate_on}')" = 0 ] || fail "signals during the start: the alternate screen is left on"
+[ "$(pane_state '#{cursor_flag}')" = 1 ] || fail "signals during the start: the cursor is left hidden"
+
+[ $status -eq 0 ] && echo "a signal at any moment of the start; SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE and SIGXFSZ restore the terminal modes; an ignored SIGHUP stays ignored; SIGTSTP and fg; a file-size limit gives the file error box"
 exit $status
