@@ -297,12 +297,28 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
   SetStyle(look.Style, look.Key, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
   out += glyph.View();
   codes.Repeat(glyph.View(), count - 1, out);
-  // After the last column the terminal may wrap or stay: not known.
-  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows
-                   ? Cell{1, row + 1}
-                   : Cell{};
-  cursor_ = end < ScreenColumns ? Cell{end + 1, row} : Cell{};
-  return end + 1;
+  if (end == ScreenColumns) {
+    // After the last column the terminal may wrap or stay: not known.
+    afterWrap_ = wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1}
+                                                                             : Cell{};
+    cursor_ = {};
+    return end + 1;
+  }
+  afterWrap_ = {};
+  // Text: the changed cells after it of the same attribute, each unlike the
+  // next, go straight on where the cursor stands, in the style the
+  // terminal has (unless it took another that shows the same for the run).
+  int next = end + 1;
+  if (styleKey_ == look.Key) {
+    const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    for (; next < ScreenColumns && next <= last && changed[next]; ++next) {
+      const uint16_t text = cells[next - 1];
+      if (static_cast<uint8_t>(text >> 8) != attr || (next < last && cells[next] == text)) break;
+      out += Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(text))).View();
+    }
+  }
+  cursor_ = {next, row};
+  return next;
 }
 
 std::string ScreenPainter::Paint(const ScreenView& screen, bool cursorHidden,

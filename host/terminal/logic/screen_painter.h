@@ -127,7 +127,8 @@ class ScreenPainter {
   // Which cells of a row are to be drawn, by column.
   using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
-  // up to the last of them that `changed`; returns the column after them.
+  // up to the last of them that `changed`, and the text that follows them
+  // in their attribute; returns the column after them.
   int PaintRun(const ScreenView& screen, int column, int row, int last, const RowChanges& changed,
                const TerminalCodes& codes, std::string& out);
 
