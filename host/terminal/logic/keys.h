@@ -121,7 +121,7 @@ struct DecodedInput {
 class KeyDecoder {
  public:
   KeyDecoder() = default;
-  explicit KeyDecoder(const KeySequences& described);
+  explicit KeyDecoder(KeySequences described);
   explicit KeyDecoder(std::span<const KeySequence> described)
       : KeyDecoder(KeySequences(described)) {}
 
