@@ -33,7 +33,6 @@ SECTIONS
     *terminal_display.cpp.o(.text._ZNK4term15TerminalDisplay8RulesForERKN3vpc9VirtualPcE)
     *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay11PlaceAfreshEv)
     *terminal_display.cpp.o(.text._ZN4term12_GLOBAL__N_116ReadCapabilitiesERNS_19TerminalDescriptionE)
-    *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay5EnterB5cxx11Ev)
     *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay11WaitForRoomERNS_13TerminalInputE)
     *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay4DrawERKN3vpc9VirtualPcE)
     *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay4OpenERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
@@ -391,6 +390,8 @@ SECTIONS
     *terminal_signals.cpp.o(.text._ZN4term7signals12FinishArmingEv)
     *libtolkar_terminal_logic.a:keys.cpp.o(.text._ZN4term10KeyDecoderC2ENS_12KeySequencesE)
     *libc.a:sigismem.o(.text)
+    *terminal_display.cpp.o(.text._ZNK4term15TerminalDisplay5EnterB5cxx11Ev)
+    *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay4SendERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEb)
     *libc.a:memchr-avx2-rtm.o(.text.avx.rtm)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
@@ -736,9 +737,7 @@ SECTIONS
     *libtolkar_menus.a:colours.cpp.o(.bss._ZN5menus7ColoursE)
     *libtolkar_console.a:identity.cpp.o(.bss._ZN7console7ProgramE)
     *libtolkar_shell.a:program.cpp.o(.bss._ZN5shell8MainLineE)
-    *terminal_signals.cpp.o(.bss._ZN4term7signals12_GLOBAL__N_111resumeBytesE)
     *libtinfo.a:lib_tparm.o(.bss)
-    *terminal_signals.cpp.o(.bss._ZN4term7signals12_GLOBAL__N_112restoreBytesE)
   }
 }
 INSERT BEFORE .bss;
