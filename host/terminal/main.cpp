@@ -83,9 +83,8 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
   if (!workingDirectory.empty())
     machine.MapDirectory(term::DosDirectoryOf(workingDirectory), workingDirectory);
   machine.MapDirectory(term::DosDirectoryOf(programDirectory), programDirectory);
-  machine.SetCurrentDirectory(term::HostRootDrive, workingDirectory.empty()
-                                                       ? "\\"
-                                                       : term::DosPathOf(workingDirectory));
+  machine.SetCurrentDirectory(term::HostRootDrive,
+                              workingDirectory.empty() ? "\\" : term::DosPathOf(workingDirectory));
   std::string programPath = term::DosDirectoryOf(programDirectory + "/" + OwnName(ownExecutable));
   machine.SetCommandLine(programPath,
                          term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
@@ -108,8 +107,7 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   };
   const term::ProgramHome home =
       term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
-  if (std::string problem =
-          term::ProgramDirectoryProblem(home.Directory, OwnName(ownExecutable));
+  if (std::string problem = term::ProgramDirectoryProblem(home.Directory, OwnName(ownExecutable));
       !problem.empty())
     return refuse(problem);
   const term::HomePreparation preparation = term::PrepareProgramHome(home);

@@ -19,9 +19,7 @@ constexpr int SequenceWaitMilliseconds = 25;
 
 }  // namespace
 
-void TerminalInput::Open(KeySequences keys) {
-  decoder_ = KeyDecoder(std::move(keys));
-}
+void TerminalInput::Open(KeySequences keys) { decoder_ = KeyDecoder(std::move(keys)); }
 
 bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
   const int resizeFd = signals::ResizeWakeFd();
