@@ -83,9 +83,8 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
   if (!workingDirectory.empty())
     machine.MapDirectory(term::DosDirectoryOf(workingDirectory), workingDirectory);
   machine.MapDirectory(term::DosDirectoryOf(programDirectory), programDirectory);
-  machine.SetCurrentDirectory(term::HostRootDrive, workingDirectory.empty()
-                                                       ? "\\"
-                                                       : term::DosPathOf(workingDirectory));
+  machine.SetCurrentDirectory(term::HostRootDrive,
+                              workingDirectory.empty() ? "\\" : term::DosPathOf(workingDirectory));
   std::string programPath = term::DosDirectoryOf(programDirectory + "/" + OwnName(ownExecutable));
   machine.SetCommandLine(programPath,
                          term::CommandTailOf(std::vector<std::string>(argv + 1, argv + argc)));
@@ -108,14 +107,13 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   };
   const term::ProgramHome home =
       term::ChooseProgramHome(ownExecutable, term::HomeEnvironmentOfProcess());
-  if (std::string problem =
-          term::ProgramDirectoryProblem(home.Directory, OwnName(ownExecutable));
+  if (std::string problem = term::ProgramDirectoryProblem(home.Directory, OwnName(ownExecutable));
       !problem.empty())
     return refuse(problem);
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) return refuse(preparation.Problem);
   term::TerminalInput input;
-  input.Open(display.Description());
+  input.Open(display.TakeKeys());
   display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   // The terminal shows its own pointer; the wheel is reported.

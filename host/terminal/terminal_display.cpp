@@ -23,8 +23,6 @@
 namespace term {
 namespace {
 
-// Once the first bytes are out, the rest of the signal handlers go in:
-// until then they would only hold up the first paint.
 void WriteOut(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -35,7 +33,6 @@ void WriteOut(const std::string& bytes) {
     }
     done += static_cast<size_t>(written);
   }
-  signals::FinishArming();
 }
 
 // What gives the terminal back on a normal end (exit, an uncaught
@@ -210,8 +207,7 @@ bool TerminalDisplay::Open(std::string& reason) {
   return true;
 }
 
-std::string TerminalDisplay::Enter() {
-  entered_ = true;
+std::string TerminalDisplay::Enter() const {
   std::string out;
   if (!HasAlternateScreen()) {
     // What the terminal shows goes up into its scroll-back, where it keeps
@@ -220,9 +216,17 @@ std::string TerminalDisplay::Enter() {
     for (int line = 0; line < lines_; ++line) out += codes_->LineFeed();
   }
   out += codes_->Resume();
+  return out;
+}
+
+void TerminalDisplay::Send(const std::string& out, bool entering) {
+  if (!out.empty()) WriteOut(out);
+  if (!entering) return;
+  entered_ = true;
   signals::SetResumeBytes(codes_->Resume());
   PrepareEmergencyRestore();
-  return out;
+  // Until now they would only have held up the first paint.
+  signals::FinishArming();
 }
 
 void TerminalDisplay::Close() {
@@ -289,9 +293,10 @@ void TerminalDisplay::WaitForRoom(TerminalInput& input) {
   // The size is the one Open read: a change since then waits, with its
   // signal, to be seen by the input.
   while (!PlaceScreen(columns_, lines_, ShortScreenRows).Fits()) {
-    std::string out = entered_ ? std::string() : Enter();
+    const bool entering = !entered_;
+    std::string out = entering ? Enter() : std::string();
     ShowTooSmall(out);
-    if (!out.empty()) WriteOut(out);
+    Send(out, entering);
     const TerminalInput::Result read = input.Read(-1);
     if (read.Resized) Resized();
     if (read.RepaintAsked) tooSmallShown_ = false;
@@ -302,7 +307,8 @@ void TerminalDisplay::WaitForRoom(TerminalInput& input) {
 
 void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
   if (!open_) return;
-  std::string out = entered_ ? std::string() : Enter();
+  const bool entering = !entered_;
+  std::string out = entering ? Enter() : std::string();
   if (Hidden()) {
     ShowTooSmall(out);
   } else {
@@ -313,7 +319,7 @@ void TerminalDisplay::Draw(const vpc::VirtualPc& machine) {
     painter_.Paint(ViewOf(machine), now.CursorHidden, now.Rules, *codes_, out);
     shown_ = now;
   }
-  if (!out.empty()) WriteOut(out);
+  Send(out, entering);
 }
 
 void TerminalDisplay::Repaint(const vpc::VirtualPc& machine) {

@@ -39,6 +39,9 @@ class TerminalDisplay {
   void Close();
 
   const TerminalDescription& Description() const { return description_; }
+  // The description's key sequences, for the input: the description keeps
+  // none.
+  KeySequences TakeKeys() { return std::move(description_.Keys); }
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
   // The rows of the virtual PC's screen, by the terminal's size at the
@@ -73,7 +76,12 @@ class TerminalDisplay {
 
  private:
   // The bytes that take the terminal's screen, before the first paint.
-  std::string Enter();
+  std::string Enter() const;
+  // Writes `out`; `entering`: it begins with Enter's bytes. Once those are
+  // out (and not before: a signal meanwhile has nothing to put back), the
+  // signal handlers have what puts the terminal back, and the rest of them
+  // go in.
+  void Send(const std::string& out, bool entering);
   // Reads the terminal's size into columns_ and lines_.
   void ReadSize();
   // Places the screen by the size read, to be drawn afresh.

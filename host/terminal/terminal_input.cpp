@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "host/terminal/terminal_signals.h"
 
@@ -18,9 +19,7 @@ constexpr int SequenceWaitMilliseconds = 25;
 
 }  // namespace
 
-void TerminalInput::Open(const TerminalDescription& description) {
-  decoder_ = KeyDecoder(description.Keys);
-}
+void TerminalInput::Open(KeySequences keys) { decoder_ = KeyDecoder(std::move(keys)); }
 
 bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
   const int resizeFd = signals::ResizeWakeFd();

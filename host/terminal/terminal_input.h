@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/terminal/logic/keys.h"
-#include "host/terminal/logic/terminal_description.h"
 
 namespace term {
 
@@ -18,9 +17,10 @@ struct TerminalLost : std::runtime_error {
 
 class TerminalInput {
  public:
-  // Learns the key sequences of the terminal. Changes of its size are
-  // watched for by the signal handlers (signals::FinishArming).
-  void Open(const TerminalDescription& description);
+  // Learns the key sequences of the terminal (its description's). Changes
+  // of its size are watched for by the signal handlers
+  // (signals::FinishArming).
+  void Open(KeySequences keys);
 
   struct Result {
     std::vector<uint16_t> Keystrokes;

@@ -36,8 +36,8 @@ void RemoveAtEndingSignal(const std::string& path);
 void Arm();
 // Puts in the handlers that Arm left waiting, and watches for changes of
 // the terminal's size; a signal that came meanwhile is handled now. The
-// front end calls it once it has written to the terminal, or before it
-// waits for input; safe to call more than once.
+// front end calls it once the bytes that take the terminal's screen are
+// out, or before it waits for input; safe to call more than once.
 void FinishArming();
 // The terminal was given back: a signal only ends or stops the program.
 void Disarm();

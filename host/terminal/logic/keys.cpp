@@ -1,6 +1,7 @@
 #include "host/terminal/logic/keys.h"
 
 #include <array>
+#include <utility>
 
 #include "host/terminal/logic/cp437.h"
 #include "host/vpc/virtual_pc.h"
@@ -183,7 +184,7 @@ KeySequences::KeySequences(std::span<const KeySequence> sequences) {
   for (const KeySequence& sequence : sequences) Add(sequence.Bytes, sequence.Key);
 }
 
-KeyDecoder::KeyDecoder(const KeySequences& described) : described_(described) {
+KeyDecoder::KeyDecoder(KeySequences described) : described_(std::move(described)) {
   // A sequence that starts with a printable character, or holds bytes
   // beyond ASCII, would take characters the user types.
   described_.KeepOnly([](std::string_view bytes) {

@@ -65,7 +65,8 @@ class KeySequences {
     bytes_.reserve(bytes);
   }
   void Add(std::string_view bytes, const TerminalKey& key) {
-    entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(bytes.size()), key});
+    entries_.push_back(
+        {static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(bytes.size()), key});
     bytes_ += bytes;
   }
   // Drops the sequences whose bytes `keep` does not take.
@@ -121,7 +122,7 @@ struct DecodedInput {
 class KeyDecoder {
  public:
   KeyDecoder() = default;
-  explicit KeyDecoder(const KeySequences& described);
+  explicit KeyDecoder(KeySequences described);
   explicit KeyDecoder(std::span<const KeySequence> described)
       : KeyDecoder(KeySequences(described)) {}
 
