@@ -72,30 +72,28 @@ uint16_t MostCommonCell(std::span<const uint16_t> cells) {
 }  // namespace
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
+  // Room for as many as a screen mostly holds.
+  looks_.reserve(32);
   if (lookRules_ && *lookRules_ == rules) return;
-  lookCount_ = 0;
+  looks_.clear();
   lookPlaces_.fill(0);
   lookRules_ = rules;
 }
 
 void ScreenPainter::Learn(uint8_t attr) {
-  if (lookCount_ % LookBlock == 0 && lookCount_ / LookBlock == lookBlocks_.size())
-    lookBlocks_.emplace_back(new Look[LookBlock]);
-  Look& look = lookBlocks_[lookCount_ / LookBlock][lookCount_ % LookBlock];
-  look = Look{};
+  Look& look = looks_.emplace_back();
   look.Style = lookRules_->StyleOf(attr);
   look.Invisible = look.Style.Invisible;
   if (look.Invisible) look.Style = CellStyle{};
   look.Key = KeyOf(look.Style);
   look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
-  lookPlaces_[attr] = static_cast<uint16_t>(++lookCount_);
+  lookPlaces_[attr] = static_cast<uint16_t>(looks_.size());
 }
 
 inline const ScreenPainter::Look& ScreenPainter::LookOf(uint16_t cell) {
   const uint8_t attr = static_cast<uint8_t>(cell >> 8);
   if (lookPlaces_[attr] == 0) Learn(attr);
-  const size_t place = lookPlaces_[attr] - 1u;
-  return lookBlocks_[place / LookBlock][place % LookBlock];
+  return looks_[lookPlaces_[attr] - 1u];
 }
 
 inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) {

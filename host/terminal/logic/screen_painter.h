@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -144,6 +143,7 @@ class ScreenPainter {
   // The rules of the paint from now on (and room for the looks).
   void LearnLooks(const StyleRules& rules);
   void Learn(uint8_t attr);
+  // Valid until another look is learned.
   const Look& LookOf(uint16_t cell);
   // Whether the cell shows its background alone.
   bool ShowsBackgroundOnly(uint16_t cell);
@@ -162,12 +162,10 @@ class ScreenPainter {
   StyleRules drawnRules_;
   // The looks learned, one after another, and each attribute's place among
   // them plus one (0: not learned). Not a table of all 256 looks: that was
-  // 12 KB written at every start for the few a screen holds. In blocks that
-  // never move, so that a look stays where it is while others are learned
-  // (room for all 256 made at once put what came after it some pages on).
-  static constexpr size_t LookBlock = 16;
-  std::vector<std::unique_ptr<Look[]>> lookBlocks_;
-  size_t lookCount_ = 0;
+  // 12 KB written at every start for the few a screen holds; nor room for
+  // all 256 made at once, which put what came after it some pages on. (A
+  // look may move when another is learned: none is held across that.)
+  std::vector<Look> looks_;
   std::array<uint16_t, 256> lookPlaces_{};
   std::optional<StyleRules> lookRules_;
   // The choices made so far, for the codes they were made with: a screen
