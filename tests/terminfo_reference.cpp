@@ -60,6 +60,11 @@ terminfo::Value ByName(const terminfo::Wanted& wanted) {
 
 int StandardNumbers() { return NUMCOUNT; }
 
+std::string Filled(const std::string& capability, int first, int second, int third) {
+  const char* filled = tiparm(capability.c_str(), first, second, third);
+  return filled == nullptr ? std::string() : std::string(filled);
+}
+
 void Forget() { del_curterm(cur_term); }
 
 }  // namespace terminfo_reference

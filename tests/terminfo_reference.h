@@ -3,6 +3,7 @@
 // front end's names).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/terminal/terminfo.h"
@@ -19,6 +20,9 @@ std::vector<terminfo::Wanted> EveryCapability();
 terminfo::Value ByName(const terminfo::Wanted& wanted);
 // The number of standard numbers.
 int StandardNumbers();
+// tiparm's own filling of a capability of number parameters (as given
+// `first`, `second` and `third`); empty where it gives none.
+std::string Filled(const std::string& capability, int first, int second, int third);
 // Lets the description set up go.
 void Forget();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/terminal/logic/capability_parameters.h"
 #include "host/terminal/logic/terminal_description.h"
 #include "host/terminal/terminfo.h"
 #include "tests/terminfo_reference.h"
@@ -85,6 +86,67 @@ TEST(Terminfo, ReadGivesWhatTheLookUpsByNameGive) {
     terminfo_reference::Forget();
   }
   EXPECT_GT(read, 5) << "too few descriptions installed";
+}
+
+// The program's own filling of parameters gives what tiparm gives, for
+// every parameterised capability of the installed descriptions that it
+// takes, with numbers around the edges of colours, moves and repeats, and
+// for strings of the language's other turns; it takes the moves, colours
+// and repeats of the common descriptions.
+TEST(Terminfo, ParametersFilledAsTheLibraryFillsThem) {
+  const int numbers[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 32, 79, 80, 99, 100, 231, 255, 256, 1000,
+                         0x123456, 0xFFFFFF, -1};
+  auto expectFilled = [&](const std::string& capability, const std::string& where) {
+    int taken = 0;
+    for (int first : numbers) {
+      for (int second : {0, 1, 24, 79, 80, 200}) {
+        std::string filled;
+        if (!terminfo::FillParameters(capability, first, second, 7, filled)) continue;
+        ++taken;
+        EXPECT_EQ(filled, terminfo_reference::Filled(capability, first, second, 7))
+            << where << " " << testing::PrintToString(capability) << " " << first << " " << second;
+      }
+    }
+    return taken;
+  };
+  int read = 0;
+  for (const char* type :
+       {"xterm-256color", "xterm", "xterm-color", "xterm-mono", "xterm-direct", "screen",
+        "screen-256color", "tmux-256color", "linux", "vt100", "vt220", "vt52", "ansi",
+        "rxvt-unicode-256color", "rxvt", "cons25", "sun", "Eterm", "pcansi", "mach-color"}) {
+    if (terminfo::SetUp(type, STDOUT_FILENO) != terminfo::SetUpResult::Ready) continue;
+    ++read;
+    for (const terminfo::Wanted& capability : terminfo_reference::EveryCapability()) {
+      if (capability.Type != Kind::String) continue;
+      const std::string text(ByName(capability).Text);
+      if (text.find('%') == std::string::npos) continue;
+      const int taken = expectFilled(text, std::string(type) + " " + capability.Name);
+      if (std::string(type) == "xterm-256color") {
+        for (const char* common : {"cup", "setaf", "setab", "rep", "cuf", "cuu"}) {
+          if (std::string(capability.Name) == common) {
+            EXPECT_GT(taken, 0) << common;
+          }
+        }
+      }
+    }
+    terminfo_reference::Forget();
+  }
+  EXPECT_GT(read, 5) << "too few descriptions installed";
+  for (const char* capability :
+       {"\033[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m",
+        "%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%e%p1%{3}%>%t%?%p2%{10}%<%tsmall%ebig%;%eother%;!",
+        "%p1%p2%+%d %p1%p2%-%d %p1%p2%*%d %p1%{3}%/%d %p1%{3}%m%d %p1%p2%&%d %p1%p2%|%d",
+        "%p1%p2%^%d %p1%!%d %p1%~%d %p1%p2%A%d %p1%p2%O%d %p1%'a'%+%c 100%% %p3%d",
+        "\033[%i%p1%d;%p2%dH", "%p1%c\033[%p2%{1}%-%db", "%?%p2%t[%p2%d]%;%p1%d",
+        "\033[%p1%d$<5>m", "plain"})
+    expectFilled(capability, "string");
+  // What tiparm takes otherwise is left to it.
+  for (const char* refused : {"%p1%s", "%p1%02d", "%p1%x", "%p1%Pa%ga%d", "%d;%dH", "%p4%d",
+                              "%i%i%p1%d", "%p1%{0}%/%d", "%+", "%p1%l%d", "%{12"}) {
+    std::string filled = "kept";
+    EXPECT_FALSE(terminfo::FillParameters(refused, 1, 2, 3, filled)) << refused;
+    EXPECT_EQ(filled, "kept");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "host/terminal/logic/capability_parameters.h"
+
 // curses.h for use_env alone; nothing of curses draws.
 #include <curses.h>
 #include <term.h>
@@ -193,6 +195,9 @@ std::string Put(const std::string& capability) {
 
 std::string Fill(const std::string& capability, int first, int second, int third) {
   if (capability.empty()) return {};
+  // tiparm only for what the program's own filling does not take.
+  if (std::string filled; FillParameters(capability, first, second, third, filled))
+    return Put(filled);
   const char* filled = tiparm(capability.c_str(), first, second, third);
   return filled == nullptr ? std::string() : Put(filled);
 }

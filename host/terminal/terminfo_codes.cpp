@@ -1,6 +1,8 @@
 #include "host/terminal/terminfo_codes.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "host/terminal/logic/sgr.h"
 #include "host/terminal/terminfo.h"
@@ -29,15 +31,15 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   parameterised(Parameterised::Repeat) = text(Repeat);
   // Colours back to the terminal's own as well, where sgr0 may not do it.
   resetAttributes_ = put(ExitAttributes);
-  defaults_ = resetAttributes_ + put(OriginalPair);
+  defaults_ = resetAttributes_.Text + put(OriginalPair);
   bold_ = put(Bold);
   blink_ = put(Blink);
   underline_ = put(Underline);
   reverse_ = put(Reverse);
   // A description that ends standout with SGR 27 (positive image, reverse
   // off) has the terminal take it.
-  if (const std::string exitStandout = put(ExitStandout); exitStandout == "\033[27m")
-    exitReverse_ = exitStandout;
+  if (std::string exitStandout = put(ExitStandout); exitStandout == "\033[27m")
+    exitReverse_ = std::move(exitStandout);
   clear_ = put(Clear);
   clearToEnd_ = put(ClearToEndOfLine);
   up_ = put(Up1);
@@ -56,9 +58,10 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
   leaveAlternateScreen_ = put(ExitAlternateScreen);
 }
 
-const std::string& TerminfoCodes::Filled(Parameterised capability, int first, int second) const {
+const TerminfoCodes::ShapedCode& TerminfoCodes::FilledCode(Parameterised capability, int first,
+                                                           int second) const {
   return filled_.Get({capability, first, second},
-                     [&] { return Fill(Text(capability), first, second); });
+                     [&] { return ShapedCode(Fill(Text(capability), first, second)); });
 }
 
 std::string TerminfoCodes::Moved(Parameterised capability, const std::string& step,
@@ -70,75 +73,123 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
   return steps;
 }
 
-void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground,
-                              std::string& out) const {
+template <typename Take>
+void TerminfoCodes::EachColourPiece(const TerminalColour& colour, bool foreground,
+                                    Take&& take) const {
   const Parameterised set =
       foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
+  auto filled = [&](int number) {
+    const ShapedCode& code = FilledCode(set, number);
+    take(Piece{code.Text, code.Shape});
+  };
   switch (colour.Type) {
     case TerminalColour::Kind::Default: return;
-    case TerminalColour::Kind::Indexed: out += Filled(set, colour.Index); return;
+    case TerminalColour::Kind::Indexed: filled(colour.Index); return;
     case TerminalColour::Kind::Rgb: break;
   }
   if (directColour_) {
     // Direct-colour descriptions take the colour as one number, and read
     // the numbers 0 to 7 as the terminal's own colours.
     int packed = colour.Red << 16 | colour.Green << 8 | colour.Blue;
-    out += Filled(set, packed < 8 ? 8 : packed);
+    filled(packed < 8 ? 8 : packed);
     return;
   }
   // COLORTERM promises the ISO 8613-6 colour sequences that no terminfo
   // capability describes.
-  out += std::string("\033[") + (foreground ? "38" : "48") + ";2;" + std::to_string(colour.Red) +
-         ";" + std::to_string(colour.Green) + ";" + std::to_string(colour.Blue) + "m";
+  char text[20] = "\033[38;2;";
+  if (!foreground) text[2] = '4';
+  size_t size = 7;
+  for (uint8_t level : {colour.Red, colour.Green, colour.Blue}) {
+    if (level >= 100) text[size++] = static_cast<char>('0' + level / 100);
+    if (level >= 10) text[size++] = static_cast<char>('0' + level / 10 % 10);
+    text[size++] = static_cast<char>('0' + level % 10);
+    text[size++] = ';';
+  }
+  text[size - 1] = 'm';
+  const std::string_view codes(text, size);
+  take(Piece{codes, ShapeOf(codes)});
 }
 
-std::string TerminfoCodes::Style(const CellStyle& style) const { return StyleText(style); }
-
-const std::string& TerminfoCodes::StyleText(const CellStyle& style) const {
-  return styles_.Get(KeyOf(style), [&] { return WorkOutStyle(style); });
+template <typename Take>
+void TerminfoCodes::EachPiece(const CellStyle& from, const CellStyle& style, Take&& take) const {
+  auto code = [&](const ShapedCode& piece) { take(Piece{piece.Text, piece.Shape}); };
+  if (style.Bold && !from.Bold) code(bold_);
+  if (style.Blink && !from.Blink) code(blink_);
+  if (style.Underline && !from.Underline) code(underline_);
+  if (style.Reverse && !from.Reverse) code(reverse_);
+  if (style.Foreground != from.Foreground) EachColourPiece(style.Foreground, true, take);
+  if (style.Background != from.Background) EachColourPiece(style.Background, false, take);
 }
 
-std::string TerminfoCodes::WorkOutStyle(const CellStyle& style) const {
+template <typename Take>
+void TerminfoCodes::EachStylePiece(const CellStyle& style, Take&& take) const {
   // The colours back to the terminal's own as well, where sgr0 may not do
   // it, unless both are set anyway.
-  std::string out = style.SetsBothColours() ? resetAttributes_ : defaults_;
-  AddTo(CellStyle{}, style, out);
-  JoinSgr(out);
-  return out;
+  const ShapedCode& reset = style.SetsBothColours() ? resetAttributes_ : defaults_;
+  take(Piece{reset.Text, reset.Shape});
+  EachPiece(CellStyle{}, style, take);
 }
 
-void TerminfoCodes::AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const {
-  if (style.Bold && !from.Bold) out += bold_;
-  if (style.Blink && !from.Blink) out += blink_;
-  if (style.Underline && !from.Underline) out += underline_;
-  if (style.Reverse && !from.Reverse) out += reverse_;
-  if (style.Foreground != from.Foreground) AddColour(style.Foreground, true, out);
-  if (style.Background != from.Background) AddColour(style.Background, false, out);
-}
-
-std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
-  return changes_.Get({KeyOf(from), KeyOf(to)}, [&] { return WorkOutChange(from, to); });
-}
-
-std::string TerminfoCodes::WorkOutChange(const CellStyle& from, const CellStyle& to) const {
-  const std::string& full = StyleText(to);
+bool TerminfoCodes::ChangesInPlace(const CellStyle& from, const CellStyle& to) const {
   // Attributes can only be switched on (reverse off too, where the
   // terminal can), and a colour set only to another of the terminal's
   // colours; anything else starts from the defaults.
   const bool reverseEnds = from.Reverse && !to.Reverse;
   const bool attributesKept = (!from.Bold || to.Bold) && (!from.Blink || to.Blink) &&
                               (!from.Underline || to.Underline) &&
-                              (!reverseEnds || !exitReverse_.empty());
+                              (!reverseEnds || !exitReverse_.Text.empty());
   auto settable = [](const TerminalColour& was, const TerminalColour& now) {
     return was == now || now.Type != TerminalColour::Kind::Default;
   };
-  if (!attributesKept || !settable(from.Foreground, to.Foreground) ||
-      !settable(from.Background, to.Background))
-    return full;
-  std::string added = reverseEnds ? exitReverse_ : std::string();
-  AddTo(from, to, added);
-  JoinSgr(added);
-  return added.size() < full.size() ? added : full;
+  return attributesKept && settable(from.Foreground, to.Foreground) &&
+         settable(from.Background, to.Background);
+}
+
+template <typename Take>
+void TerminfoCodes::EachChangePiece(const CellStyle& from, const CellStyle& to,
+                                    Take&& take) const {
+  if (from.Reverse && !to.Reverse) take(Piece{exitReverse_.Text, exitReverse_.Shape});
+  EachPiece(from, to, take);
+}
+
+template <typename Each>
+std::string TerminfoCodes::Joined(Each&& each) {
+  std::string out;
+  each([&](const Piece& piece) { out += piece.Text; });
+  JoinSgr(out);
+  return out;
+}
+
+template <typename Each>
+JoinedSize TerminfoCodes::SizeJoined(Each&& each) {
+  JoinedSize size;
+  each([&](const Piece& piece) { size.Add(piece.Shape); });
+  return size;
+}
+
+std::string TerminfoCodes::Style(const CellStyle& style) const {
+  return Joined([&](auto take) { EachStylePiece(style, take); });
+}
+
+std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
+  auto full = [&](auto take) { EachStylePiece(to, take); };
+  if (!ChangesInPlace(from, to)) return Joined(full);
+  auto added = [&](auto take) { EachChangePiece(from, to, take); };
+  // Only the shorter worked out, where the sizes are known without it.
+  const JoinedSize addedSize = SizeJoined(added), fullSize = SizeJoined(full);
+  if (addedSize.Known() && fullSize.Known())
+    return addedSize.Size() < fullSize.Size() ? Joined(added) : Joined(full);
+  std::string addedCodes = Joined(added), fullCodes = Joined(full);
+  return addedCodes.size() < fullCodes.size() ? addedCodes : fullCodes;
+}
+
+size_t TerminfoCodes::ChangeStyleSize(const CellStyle& from, const CellStyle& to) const {
+  const JoinedSize full = SizeJoined([&](auto take) { EachStylePiece(to, take); });
+  if (!full.Known()) return ChangeStyle(from, to).size();
+  if (!ChangesInPlace(from, to)) return full.Size();
+  const JoinedSize added = SizeJoined([&](auto take) { EachChangePiece(from, to, take); });
+  if (!added.Known()) return ChangeStyle(from, to).size();
+  return std::min(added.Size(), full.Size());
 }
 
 void TerminfoCodes::Repeat(std::string_view glyph, int count, std::string& out) const {
@@ -155,6 +206,18 @@ void TerminfoCodes::Repeat(std::string_view glyph, int count, std::string& out) 
       out.append(filled, 1);
       return;
     }
+  }
+  if (glyph.size() > 1 && count > 0) {
+    // Copied from the glyph written out as many times or more before.
+    // (UTF-8 is free of prefixes: the row is of this glyph if it starts
+    // with it.)
+    const size_t size = glyph.size() * static_cast<size_t>(count);
+    if (glyphRow_.size() < size || glyphRow_.compare(0, glyph.size(), glyph) != 0) {
+      glyphRow_.clear();
+      TerminalCodes::Repeat(glyph, count, glyphRow_);
+    }
+    out.append(glyphRow_, 0, size);
+    return;
   }
   TerminalCodes::Repeat(glyph, count, out);
 }
@@ -177,7 +240,7 @@ constexpr const char* MouseReportsOff = "\x1b[?1006l\x1b[?1000l";
 }  // namespace
 
 std::string TerminfoCodes::Restore(int lines) const {
-  return MoveTo(1, lines) + defaults_ + showCursor_ + keypadOff_ +
+  return MoveTo(1, lines) + defaults_.Text + showCursor_ + keypadOff_ +
          (mouseReports_ ? MouseReportsOff : "") + leaveAlternateScreen_;
 }
 

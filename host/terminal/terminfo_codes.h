@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/terminal/logic/remembered.h"
+#include "host/terminal/logic/sgr.h"
 #include "host/terminal/logic/terminal_codes.h"
 #include "host/terminal/logic/terminal_description.h"
 
@@ -21,6 +22,7 @@ class TerminfoCodes : public TerminalCodes {
 
   std::string Style(const CellStyle& style) const override;
   std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const override;
+  size_t ChangeStyleSize(const CellStyle& from, const CellStyle& to) const override;
   void Repeat(std::string_view glyph, int count, std::string& out) const override;
   std::string MoveTo(int column, int row) const override;
   std::string ClearScreen() const override { return clear_; }
@@ -54,22 +56,52 @@ class TerminfoCodes : public TerminalCodes {
     Repeat,
     Count
   };
+  // Codes and their shape (to weigh a style change by its size alone).
+  struct ShapedCode {
+    std::string Text;
+    SgrShape Shape;
+    ShapedCode() = default;
+    ShapedCode(std::string text) : Text(std::move(text)), Shape(ShapeOf(Text)) {}
+  };
   // A parameterised capability filled in and padded, each expansion worked
   // out once: tiparm takes thousands of instructions, and a screen asks
   // for the same few moves, colours and repeats again and again.
-  const std::string& Filled(Parameterised capability, int first, int second = 0) const;
+  const ShapedCode& FilledCode(Parameterised capability, int first, int second = 0) const;
+  const std::string& Filled(Parameterised capability, int first, int second = 0) const {
+    return FilledCode(capability, first, second).Text;
+  }
   // The capability as the description gives it.
   const std::string& Text(Parameterised capability) const {
     return parameterised_[static_cast<int>(capability)];
   }
   // A move by `count`: the parameterised capability, or `step` that many times.
   std::string Moved(Parameterised capability, const std::string& step, int count) const;
-  void AddColour(const TerminalColour& colour, bool foreground, std::string& out) const;
-  // ChangeStyle worked out afresh.
-  std::string WorkOutChange(const CellStyle& from, const CellStyle& to) const;
-  // Appends the attributes of `style` that `from` lacks, and the colours
-  // that differ (none may go back to the terminal's own).
-  void AddTo(const CellStyle& from, const CellStyle& style, std::string& out) const;
+  // A piece of a style's codes: its bytes and their shape.
+  struct Piece {
+    std::string_view Text;
+    SgrShape Shape;
+  };
+  // Gives `take` the codes that set `colour` (none for the terminal's own).
+  template <typename Take>
+  void EachColourPiece(const TerminalColour& colour, bool foreground, Take&& take) const;
+  // Gives `take`, in order, the pieces that switch on the attributes of
+  // `style` that `from` lacks and set the colours that differ (none may go
+  // back to the terminal's own).
+  template <typename Take>
+  void EachPiece(const CellStyle& from, const CellStyle& style, Take&& take) const;
+  // Gives `take` the pieces that set `style` from the defaults.
+  template <typename Take>
+  void EachStylePiece(const CellStyle& style, Take&& take) const;
+  // Whether the change from `from` to `to` may say only what differs
+  // (else `to` is set from the defaults), and then the pieces it takes.
+  bool ChangesInPlace(const CellStyle& from, const CellStyle& to) const;
+  template <typename Take>
+  void EachChangePiece(const CellStyle& from, const CellStyle& to, Take&& take) const;
+  // The pieces given by `each`, put together and joined; or their size.
+  template <typename Each>
+  static std::string Joined(Each&& each);
+  template <typename Each>
+  static JoinedSize SizeJoined(Each&& each);
 
   bool directColour_;
   bool mouseReports_ = false;
@@ -85,31 +117,14 @@ class TerminfoCodes : public TerminalCodes {
                             static_cast<uint32_t>(key.Second)});
     }
   };
-  mutable Memo<FillKey, std::string, FillKeyHash> filled_;
-  std::string defaults_, resetAttributes_, bold_, blink_, underline_, reverse_;
+  mutable Memo<FillKey, ShapedCode, FillKeyHash> filled_;
+  // The last glyph of several bytes that was repeated, as often as most:
+  // a run of it is one copy (a screen's backdrop is rows of one).
+  mutable std::string glyphRow_;
+  ShapedCode defaults_, resetAttributes_, bold_, blink_, underline_, reverse_;
   // Reverse video off alone (empty: only the reset to the defaults ends it).
-  std::string exitReverse_;
+  ShapedCode exitReverse_;
   std::string clear_, clearToEnd_, up_, right_, carriageReturn_, lineFeed_;
-  // Changes worked out so far: a screen uses few styles, and each change
-  // takes a dozen capability expansions to work out.
-  struct ChangeKeyHash {
-    uint64_t operator()(const std::pair<StyleKey, StyleKey>& key) const {
-      return HashOfNumbers(
-          {key.first.first, key.first.second, key.second.first, key.second.second});
-    }
-  };
-  mutable Memo<std::pair<StyleKey, StyleKey>, std::string, ChangeKeyHash> changes_;
-  // Styles set from the defaults, by style.
-  struct StyleKeyHash {
-    uint64_t operator()(const StyleKey& key) const {
-      return HashOfNumbers({key.first, key.second});
-    }
-  };
-  mutable Memo<StyleKey, std::string, StyleKeyHash> styles_;
-  // Style, as remembered.
-  const std::string& StyleText(const CellStyle& style) const;
-  // Style worked out afresh.
-  std::string WorkOutStyle(const CellStyle& style) const;
   std::string bell_, hideCursor_, showCursor_, keypadOn_, keypadOff_, enterAlternateScreen_,
       leaveAlternateScreen_;
 };

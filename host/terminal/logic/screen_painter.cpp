@@ -26,69 +26,76 @@ size_t RunEnd(const uint16_t* cells, size_t from, size_t limit, uint16_t cell) {
   return at;
 }
 
-// The cell that most of the screen holds (of those held as often, the
-// lowest), counted run by run in a table addressed by the cell: a screen
-// holds few kinds of cell, mostly in runs. The table is sized by the runs
-// (no more kinds of cell than runs), a few pages fewer than by the cells.
-uint16_t MostCommonCell(std::span<const uint16_t> cells) {
-  size_t runs = cells.empty() ? 0 : 1;
-  for (size_t at = 1; at < cells.size(); ++at) runs += cells[at] != cells[at - 1];
-  size_t size = 16;
-  while (size < 2 * runs) size *= 2;
-  // Each slot: how often (0: a free slot) above the cell's 16 bits (a
-  // screen has 2,000 cells at most); a screen seldom has more than a few
-  // hundred runs, which a table on the stack takes.
-  std::array<uint32_t, 512> small;
-  std::vector<uint32_t> large;
-  uint32_t* counts = small.data();
-  if (size <= small.size()) {
-    std::fill_n(counts, size, 0u);
-  } else {
-    large.assign(size, 0u);
-    counts = large.data();
-  }
-  uint16_t common = 0;
+// Counts the cells of each kind in `slots` (a power of two of them, all 0),
+// run by run: each slot how often (0: a free slot) above the cell's 16 bits
+// (a screen has 2,000 cells at most). False where the screen holds more
+// kinds of cell than half the slots.
+bool CountCells(std::span<const uint16_t> cells, std::span<uint32_t> slots, uint16_t& common) {
+  const size_t mask = slots.size() - 1;
+  size_t kinds = 0;
   uint32_t most = 0;
   for (size_t start = 0, end; start < cells.size(); start = end) {
     const uint16_t cell = cells[start];
     end = RunEnd(cells.data(), start + 1, cells.size(), cell);
-    size_t slot = (cell * 40503u) & (size - 1);
-    while (counts[slot] != 0 && static_cast<uint16_t>(counts[slot]) != cell)
-      slot = (slot + 1) & (size - 1);
-    counts[slot] = (counts[slot] | cell) + (static_cast<uint32_t>(end - start) << 16);
-    const uint32_t times = counts[slot] >> 16;
+    size_t slot = (cell * 40503u) & mask;
+    while (slots[slot] != 0 && static_cast<uint16_t>(slots[slot]) != cell) slot = (slot + 1) & mask;
+    if (slots[slot] == 0 && ++kinds > slots.size() / 2) return false;
+    slots[slot] = (slots[slot] | cell) + (static_cast<uint32_t>(end - start) << 16);
+    const uint32_t times = slots[slot] >> 16;
     if (times > most || (times == most && cell < common)) {
       common = cell;
       most = times;
     }
   }
+  return true;
+}
+
+// The cell that most of the screen holds (of those held as often, the
+// lowest), counted run by run in a table addressed by the cell: a screen
+// holds few kinds of cell, mostly in runs, which a table on the stack
+// takes; one of more kinds is counted again in a table sized by its runs
+// (no more kinds of cell than runs).
+uint16_t MostCommonCell(std::span<const uint16_t> cells) {
+  uint16_t common = 0;
+  std::array<uint32_t, 512> small{};
+  if (CountCells(cells, small, common)) return common;
+  size_t runs = 1;
+  for (size_t at = 1; at < cells.size(); ++at) runs += cells[at] != cells[at - 1];
+  size_t size = 16;
+  while (size < 2 * runs) size *= 2;
+  std::vector<uint32_t> large(size, 0u);
+  common = 0;
+  CountCells(cells, large, common);
   return common;
 }
 
 }  // namespace
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
-  looks_.reserve(256);
   if (lookRules_ && *lookRules_ == rules) return;
-  looks_.clear();
+  lookCount_ = 0;
   lookPlaces_.fill(0);
   lookRules_ = rules;
 }
 
 void ScreenPainter::Learn(uint8_t attr) {
-  Look& look = looks_.emplace_back();
+  if (lookCount_ % LookBlock == 0 && lookCount_ / LookBlock == lookBlocks_.size())
+    lookBlocks_.emplace_back(new Look[LookBlock]);
+  Look& look = lookBlocks_[lookCount_ / LookBlock][lookCount_ % LookBlock];
+  look = Look{};
   look.Style = lookRules_->StyleOf(attr);
   look.Invisible = look.Style.Invisible;
   if (look.Invisible) look.Style = CellStyle{};
   look.Key = KeyOf(look.Style);
   look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
-  lookPlaces_[attr] = static_cast<uint16_t>(looks_.size());
+  lookPlaces_[attr] = static_cast<uint16_t>(++lookCount_);
 }
 
 inline const ScreenPainter::Look& ScreenPainter::LookOf(uint16_t cell) {
   const uint8_t attr = static_cast<uint8_t>(cell >> 8);
   if (lookPlaces_[attr] == 0) Learn(attr);
-  return looks_[lookPlaces_[attr] - 1u];
+  const size_t place = lookPlaces_[attr] - 1u;
+  return lookBlocks_[place / LookBlock][place % LookBlock];
 }
 
 inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) {
@@ -174,24 +181,22 @@ void ScreenPainter::ChangeStyle(const CellStyle& style, const StyleKey& key, Sty
 ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, const CellStyle& style,
                                                       StyleUse use,
                                                       const TerminalCodes& codes) const {
-  std::string change = codes.ChangeStyle(now, style);
-  size_t cost = change.size();
+  // Weighed by their sizes; only the change chosen is worked out.
+  size_t cost = codes.ChangeStyleSize(now, style);
   CellStyle chosen = style;
   // Another style that shows the same: taken where it needs fewer bytes,
   // counting for one that switches reverse video on what it takes to
   // switch it off again later.
   auto consider = [&](const CellStyle& other) {
     if (cost == 0) return;
-    std::string otherChange = other == now ? std::string() : codes.ChangeStyle(now, other);
-    size_t otherCost = otherChange.size();
+    size_t otherCost = other == now ? 0 : codes.ChangeStyleSize(now, other);
     if (otherCost >= cost) return;
     if (other.Reverse && !now.Reverse) {
       CellStyle unreversed = other;
       unreversed.Reverse = false;
-      otherCost += codes.ChangeStyle(other, unreversed).size();
+      otherCost += codes.ChangeStyleSize(other, unreversed);
     }
     if (otherCost < cost) {
-      change = std::move(otherChange);
       cost = otherCost;
       chosen = other;
     }
@@ -228,7 +233,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
       consider(kept);
     }
   }
-  return {std::move(change), chosen, KeyOf(chosen)};
+  return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), chosen, KeyOf(chosen)};
 }
 
 void ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
@@ -292,12 +297,28 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
   SetStyle(look.Style, look.Key, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
   out += glyph.View();
   codes.Repeat(glyph.View(), count - 1, out);
-  // After the last column the terminal may wrap or stay: not known.
-  afterWrap_ = end == ScreenColumns && wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows
-                   ? Cell{1, row + 1}
-                   : Cell{};
-  cursor_ = end < ScreenColumns ? Cell{end + 1, row} : Cell{};
-  return end + 1;
+  if (end == ScreenColumns) {
+    // After the last column the terminal may wrap or stay: not known.
+    afterWrap_ = wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1}
+                                                                             : Cell{};
+    cursor_ = {};
+    return end + 1;
+  }
+  afterWrap_ = {};
+  // Text: the changed cells after it of the same attribute, each unlike the
+  // next, go straight on where the cursor stands, in the style the
+  // terminal has (unless it took another that shows the same for the run).
+  int next = end + 1;
+  if (styleKey_ == look.Key) {
+    const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    for (; next < ScreenColumns && next <= last && changed[next]; ++next) {
+      const uint16_t text = cells[next - 1];
+      if (static_cast<uint8_t>(text >> 8) != attr || (next < last && cells[next] == text)) break;
+      out += Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(text))).View();
+    }
+  }
+  cursor_ = {next, row};
+  return next;
 }
 
 std::string ScreenPainter::Paint(const ScreenView& screen, bool cursorHidden,

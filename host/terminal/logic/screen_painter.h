@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -126,7 +127,8 @@ class ScreenPainter {
   // Which cells of a row are to be drawn, by column.
   using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
-  // up to the last of them that `changed`; returns the column after them.
+  // up to the last of them that `changed`, and the text that follows them
+  // in their attribute; returns the column after them.
   int PaintRun(const ScreenView& screen, int column, int row, int last, const RowChanges& changed,
                const TerminalCodes& codes, std::string& out);
 
@@ -160,9 +162,12 @@ class ScreenPainter {
   StyleRules drawnRules_;
   // The looks learned, one after another, and each attribute's place among
   // them plus one (0: not learned). Not a table of all 256 looks: that was
-  // 12 KB written at every start for the few a screen holds. Room for all
-  // 256 is made before a paint learns any, so that none moves during it.
-  std::vector<Look> looks_;
+  // 12 KB written at every start for the few a screen holds. In blocks that
+  // never move, so that a look stays where it is while others are learned
+  // (room for all 256 made at once put what came after it some pages on).
+  static constexpr size_t LookBlock = 16;
+  std::vector<std::unique_ptr<Look[]>> lookBlocks_;
+  size_t lookCount_ = 0;
   std::array<uint16_t, 256> lookPlaces_{};
   std::optional<StyleRules> lookRules_;
   // The choices made so far, for the codes they were made with: a screen

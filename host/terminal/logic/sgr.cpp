@@ -56,6 +56,49 @@ void JoinSgr(std::string& codes) {
   codes.resize(written);
 }
 
+SgrShape ShapeOf(std::string_view codes) {
+  SgrShape shape;
+  if (codes.size() > UINT16_MAX) {
+    shape.Open = true;
+    return shape;
+  }
+  shape.Size = static_cast<uint16_t>(codes.size());
+  // As JoinSgr reads it: the run of sequences that goes on to the end.
+  for (size_t at = 0; at < codes.size();) {
+    const size_t length = SgrLength(codes, at);
+    if (length == 0) {
+      shape.RunBytes = shape.RunNumbers = 0;
+      shape.RunCount = 0;
+      ++at;
+      continue;
+    }
+    shape.RunBytes = static_cast<uint16_t>(shape.RunBytes + length);
+    shape.RunNumbers = static_cast<uint16_t>(shape.RunNumbers + (length == 3 ? 1 : length - 3));
+    if (shape.RunCount == UINT8_MAX) shape.Open = true;
+    ++shape.RunCount;
+    at += length;
+  }
+  // What follows the last ESC: nothing, or "[" and numbers, may become a
+  // sequence with the bytes after it. (No sequence holds an ESC.)
+  const size_t escape = codes.rfind('\033');
+  if (escape != std::string_view::npos) {
+    const std::string_view rest = codes.substr(escape + 1);
+    shape.Open |= rest.empty() || (rest[0] == '[' && rest.find_first_not_of("0123456789;", 1) ==
+                                                        std::string_view::npos);
+  }
+  return shape;
+}
+
+void JoinedSize::Add(const SgrShape& piece) {
+  if (piece.Size == 0) return;
+  open_ |= piece.Open;
+  total_ += piece.Size;
+  if (!piece.AllRun()) runBytes_ = runNumbers_ = runCount_ = 0;
+  runBytes_ += piece.RunBytes;
+  runNumbers_ += piece.RunNumbers;
+  runCount_ += piece.RunCount;
+}
+
 std::string WithJoinedSgr(std::string_view sequences) {
   std::string joined(sequences);
   JoinSgr(joined);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ class TerminalCodes {
   virtual std::string ChangeStyle(const CellStyle& from, const CellStyle& to) const {
     (void)from;
     return Style(to);
+  }
+  // The size of ChangeStyle(from, to), to weigh changes against each other
+  // (by default the change worked out).
+  virtual size_t ChangeStyleSize(const CellStyle& from, const CellStyle& to) const {
+    return ChangeStyle(from, to).size();
   }
   // Appends a glyph (its bytes) `count` times to `out`: by default written
   // out; a terminal that can repeat the last glyph may say so in fewer bytes.

@@ -1,0 +1,19 @@
+// A parameterised capability filled in without the terminfo library: the
+// parameter language's common part (what moves, colours and repeats use),
+// worked out in some hundred instructions where tiparm takes thousands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace terminfo {
+
+// Appends `capability` with the parameters p1 to p3 filled in; false (and
+// `out` as it was) for whatever it does not take as tiparm does: %s, %l,
+// variables, printf flags and widths, p4 to p9, %c of a byte 0, a division by 0,
+// a stack that runs short, %i twice, or a malformed string. Padding
+// ($<...>) stays as it is.
+bool FillParameters(std::string_view capability, int first, int second, int third,
+                    std::string& out);
+
+}  // namespace terminfo
