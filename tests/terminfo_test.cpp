@@ -2,13 +2,17 @@
 // pass, the same values that ncurses' look-ups by name give.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/logic/capability_parameters.h"
+#include "host/terminal/logic/style.h"
 #include "host/terminal/logic/terminal_description.h"
 #include "host/terminal/terminfo.h"
+#include "host/terminal/terminfo_codes.h"
 #include "tests/terminfo_reference.h"
 
 namespace {
@@ -147,6 +151,84 @@ TEST(Terminfo, ParametersFilledAsTheLibraryFillsThem) {
     EXPECT_FALSE(terminfo::FillParameters(refused, 1, 2, 3, filled)) << refused;
     EXPECT_EQ(filled, "kept");
   }
+}
+
+// The description set up, as the program reads it.
+term::TerminalDescription Described() {
+  const std::vector<terminfo::Wanted> wanted = ProgramsCapabilities();
+  std::vector<terminfo::Value> values(wanted.size());
+  terminfo::Read(wanted, values);
+  term::TerminalDescription description;
+  for (size_t at = 0; at < std::size(term::CapabilityTable); ++at) {
+    const term::CapabilityName& capability = term::CapabilityTable[at];
+    switch (capability.Type) {
+      case term::CapabilityType::Flag: description.SetFlag(capability.Code, values[at].Number > 0); break;
+      case term::CapabilityType::Number: description.SetNumber(capability.Code, values[at].Number); break;
+      case term::CapabilityType::String:
+        description.SetString(capability.Code, std::string(values[at].Text));
+        break;
+    }
+  }
+  return description;
+}
+
+// The styles a screen may ask for: every attribute under each kind of
+// rules, and those reversed with their colours swapped, as the painter
+// may choose them.
+std::vector<term::CellStyle> StylesToChange() {
+  std::vector<term::CellStyle> styles{term::CellStyle{}};
+  std::set<term::StyleKey> seen;
+  term::TextColourShades shades{};
+  for (int colour = 0; colour < 16; ++colour)
+    shades[colour] = {static_cast<uint8_t>(colour * 4), static_cast<uint8_t>(63 - colour * 3),
+                      static_cast<uint8_t>(colour * colour % 64)};
+  for (term::ColourDepth depth : {term::ColourDepth::Eight, term::ColourDepth::Sixteen,
+                                  term::ColourDepth::Full256, term::ColourDepth::TrueColour}) {
+    for (bool monochrome : {false, true}) {
+      term::StyleRules rules;
+      rules.Depth = depth;
+      rules.Monochrome = monochrome;
+      rules.Palette = term::PaletteFor(depth, shades);
+      for (int attr = 0; attr < 256; attr += monochrome ? 1 : 13) {
+        term::CellStyle style = rules.StyleOf(static_cast<uint8_t>(attr));
+        if (!seen.insert(term::KeyOf(style)).second) continue;
+        styles.push_back(style);
+        std::swap(style.Foreground, style.Background);
+        style.Reverse = true;
+        styles.push_back(style);
+      }
+    }
+  }
+  return styles;
+}
+
+// The size that a style change is weighed by is the size of the change,
+// from every style to every other, on every installed description of
+// this table, with and without direct colour.
+TEST(Terminfo, StyleChangesWeighedByTheirSizes) {
+  const std::vector<term::CellStyle> styles = StylesToChange();
+  int read = 0;
+  for (const char* type :
+       {"xterm-256color", "xterm", "xterm-color", "xterm-mono", "xterm-direct", "screen",
+        "screen-256color", "tmux-256color", "linux", "vt100", "vt220", "vt52", "ansi",
+        "rxvt-unicode-256color", "cons25", "sun", "Eterm", "pcansi", "mach-color"}) {
+    if (terminfo::SetUp(type, STDOUT_FILENO) != terminfo::SetUpResult::Ready) continue;
+    ++read;
+    const term::TerminalDescription description = Described();
+    for (bool directColour : {false, true}) {
+      const term::TerminfoCodes codes(description, directColour);
+      for (size_t from = 0; from < styles.size(); from += 4) {
+        for (size_t to = 0; to < styles.size(); ++to) {
+          ASSERT_EQ(codes.ChangeStyleSize(styles[from], styles[to]),
+                    codes.ChangeStyle(styles[from], styles[to]).size())
+              << type << (directColour ? " direct" : "") << ": from style " << from << " to "
+              << to << ": " << testing::PrintToString(codes.ChangeStyle(styles[from], styles[to]));
+        }
+      }
+    }
+    terminfo_reference::Forget();
+  }
+  EXPECT_GT(read, 5) << "too few descriptions installed";
 }
 
 }  // namespace
