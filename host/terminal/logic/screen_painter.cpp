@@ -234,7 +234,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
   return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), chosen, KeyOf(chosen)};
 }
 
-void ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
+bool ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
   CellStyle style;
   std::optional<uint16_t> ground;
   if (clearsInBackground_ && place_.FillsTerminal()) {
@@ -260,6 +260,7 @@ void ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, 
     std::transform(screen.Cells.begin(), screen.Cells.end(), drawn_.Cells.begin(),
                    [](uint16_t cell) { return static_cast<uint16_t>(~cell); });
   }
+  return ground.has_value();
 }
 
 int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int last,
@@ -334,8 +335,10 @@ void ScreenPainter::Paint(const ScreenView& screen, bool cursorHidden, const Sty
   if (drawn_.Rows != screen.Rows) known_ = false;
   bool everything = !known_ || !(rules == drawnRules_);
   if (!known_) {
-    Clear(screen, codes, out);
-    everything = false;
+    // Cleared in the terminal's own colours, no cell shows as it should
+    // unless the rules make some text invisible (monochrome): then every
+    // cell is drawn, without comparing.
+    everything = !Clear(screen, codes, out) && !rules.Monochrome;
   }
   RowChanges changed{};
   for (int row = 1; row <= screen.Rows; ++row) {
@@ -348,11 +351,12 @@ void ScreenPainter::Paint(const ScreenView& screen, bool cursorHidden, const Sty
     if (!everything && std::equal(now, now + last, was)) continue;
     // A screen is mostly runs of one cell over runs of another: each pair
     // of cells is compared once for its run.
-    for (int column = 1; column <= last;) {
+    if (everything) std::fill(changed.begin() + 1, changed.begin() + last + 1, true);
+    for (int column = 1; column <= last && !everything;) {
       const uint16_t cell = now[column - 1], shown = was[column - 1];
       const int end = static_cast<int>(
           std::min(RunEnd(now, column, last, cell), RunEnd(was, column, last, shown)));
-      const bool differs = everything || !LookAlike(cell, shown);
+      const bool differs = !LookAlike(cell, shown);
       std::fill(changed.begin() + column, changed.begin() + end + 1, differs);
       column = end + 1;
     }

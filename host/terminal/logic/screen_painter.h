@@ -121,8 +121,8 @@ class ScreenPainter {
                           const TerminalCodes& codes) const;
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
-  // cells are then drawn), else in the terminal's own colours.
-  void Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out);
+  // cells are then drawn), else in the terminal's own colours (false).
+  bool Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out);
   // Which cells of a row are to be drawn, by column.
   using RowChanges = std::array<bool, ScreenColumns + 1>;
   // Brings the cell (column, row) and the same cells after it up to date,
