@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <system_error>
 
 namespace terminfo {
 namespace {
@@ -32,39 +33,38 @@ size_t SkipFrom(std::string_view text, size_t at, bool orElse) {
 }  // namespace
 
 bool FillParameters(std::string_view text, int first, int second, int third, std::string& out) {
-  // Without %p the library takes the parameters in termcap's way.
-  const bool anyCode = text.find('%') != std::string_view::npos;
-  if (anyCode && text.find("%p") == std::string_view::npos) return false;
-  const size_t start = out.size();
-  auto refuse = [&] {
-    out.resize(start);
-    return false;
-  };
+  // Filled here, then appended: no capability this takes fills more.
+  std::array<char, 128> filled;
+  size_t size = 0;
   std::array<int, 3> parameters = {first, second, third};
   std::array<int, 20> stack;
   size_t depth = 0;
-  bool incremented = false;
+  bool incremented = false, anyCode = false, anyParameter = false;
   auto push = [&](int value) {
     if (depth == stack.size()) return false;
     stack[depth++] = value;
     return true;
   };
   for (size_t at = 0; at < text.size();) {
-    const size_t code = text.find('%', at);
-    if (code == std::string_view::npos) {
-      out.append(text, at);
-      break;
+    if (text[at] != '%') {
+      if (size == filled.size()) return false;
+      filled[size++] = text[at++];
+      continue;
     }
-    out.append(text, at, code - at);
-    if (code + 1 >= text.size()) return refuse();
-    const char what = text[code + 1];
-    at = code + 2;
+    if (at + 1 >= text.size()) return false;
+    anyCode = true;
+    const char what = text[at + 1];
+    at += 2;
     // Codes that take no value off the stack.
     switch (what) {
-      case '%': out += '%'; continue;
+      case '%':
+        if (size == filled.size()) return false;
+        filled[size++] = '%';
+        continue;
       case 'p': {
-        if (at >= text.size() || text[at] < '1' || text[at] > '3') return refuse();
-        if (!push(parameters[text[at] - '1'])) return refuse();
+        if (at >= text.size() || text[at] < '1' || text[at] > '3') return false;
+        if (!push(parameters[text[at] - '1'])) return false;
+        anyParameter = true;
         ++at;
         continue;
       }
@@ -74,19 +74,19 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
         while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' &&
                number < 100000000)
           number = number * 10 + (text[digits++] - '0');
-        if (digits == at || digits >= text.size() || text[digits] != '}') return refuse();
-        if (!push(number)) return refuse();
+        if (digits == at || digits >= text.size() || text[digits] != '}') return false;
+        if (!push(number)) return false;
         at = digits + 1;
         continue;
       }
       case '\'': {
-        if (at + 1 >= text.size() || text[at + 1] != '\'') return refuse();
-        if (!push(static_cast<unsigned char>(text[at]))) return refuse();
+        if (at + 1 >= text.size() || text[at + 1] != '\'') return false;
+        if (!push(static_cast<unsigned char>(text[at]))) return false;
         at += 2;
         continue;
       }
       case 'i':
-        if (incremented) return refuse();
+        if (incremented) return false;
         incremented = true;
         ++parameters[0];
         ++parameters[1];
@@ -97,21 +97,21 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       default: break;
     }
     // Codes that take one value.
-    if (depth == 0) return refuse();
+    if (depth == 0) return false;
     const int top = stack[depth - 1];
     switch (what) {
       case 'd': {
         --depth;
-        char digits[12];
-        const auto written = std::to_chars(digits, digits + sizeof digits, top);
-        out.append(digits, written.ptr);
+        const auto written = std::to_chars(filled.data() + size, filled.data() + filled.size(), top);
+        if (written.ec != std::errc()) return false;
+        size = static_cast<size_t>(written.ptr - filled.data());
         continue;
       }
       case 'c':
         // The library makes 0 another byte, and a NUL would end its string.
-        if (static_cast<char>(top) == '\0') return refuse();
+        if (static_cast<char>(top) == '\0' || size == filled.size()) return false;
         --depth;
-        out += static_cast<char>(top);
+        filled[size++] = static_cast<char>(top);
         continue;
       case 't':
         --depth;
@@ -122,7 +122,7 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       default: break;
     }
     // Codes that take two: the one below the top first.
-    if (depth < 2) return refuse();
+    if (depth < 2) return false;
     const int below = stack[depth - 2];
     int result = 0;
     switch (what) {
@@ -130,11 +130,11 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       case '-': result = static_cast<int>(static_cast<unsigned>(below) - static_cast<unsigned>(top)); break;
       case '*': result = static_cast<int>(static_cast<unsigned>(below) * static_cast<unsigned>(top)); break;
       case '/':
-        if (top == 0 || (top == -1 && below == INT_MIN)) return refuse();
+        if (top == 0 || (top == -1 && below == INT_MIN)) return false;
         result = below / top;
         break;
       case 'm':
-        if (top == 0 || (top == -1 && below == INT_MIN)) return refuse();
+        if (top == 0 || (top == -1 && below == INT_MIN)) return false;
         result = below % top;
         break;
       case '&': result = below & top; break;
@@ -145,11 +145,14 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       case '>': result = below > top; break;
       case 'A': result = below && top; break;
       case 'O': result = below || top; break;
-      default: return refuse();  // %s, %l, %P, %g, flags, widths, %x...
+      default: return false;  // %s, %l, %P, %g, flags, widths, %x...
     }
     --depth;
     stack[depth - 1] = result;
   }
+  // Without %p the library takes the parameters in termcap's way.
+  if (anyCode && !anyParameter) return false;
+  out.append(filled.data(), size);
   return true;
 }
 
