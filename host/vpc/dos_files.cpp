@@ -316,7 +316,9 @@ uint16_t OpenHandle(VirtualPc::State& state, const char* text, bool create, uint
     ::close(fd);
     return pc::DosAccessDenied;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Blocking again: the flags it was opened with but O_NONBLOCK (F_SETFL
+  // leaves the access mode and the creation flags as they are).
+  ::fcntl(fd, F_SETFL, flags);
   auto file = std::make_shared<DosFile>();
   file->Type = DosFile::Kind::Disk;
   file->Fd = fd;
