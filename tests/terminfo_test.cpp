@@ -146,7 +146,8 @@ TEST(Terminfo, ParametersFilledAsTheLibraryFillsThem) {
     expectFilled(capability, "string");
   // What tiparm takes otherwise is left to it.
   for (const char* refused : {"%p1%s", "%p1%02d", "%p1%x", "%p1%Pa%ga%d", "%d;%dH", "%p4%d",
-                              "%i%i%p1%d", "%p1%{0}%/%d", "%+", "%p1%l%d", "%{12"}) {
+                              "%i%i%p1%d", "%p1%{0}%/%d", "%+", "%p1%l%d", "%{12",
+                              "%p1%t%p2%d%e%p2%s%;", "%{8}%p2%>%d%p2%e%s"}) {
     std::string filled = "kept";
     EXPECT_FALSE(terminfo::FillParameters(refused, 1, 2, 3, filled)) << refused;
     EXPECT_EQ(filled, "kept");

@@ -30,16 +30,59 @@ size_t SkipFrom(std::string_view text, size_t at, bool orElse) {
   return at;
 }
 
+// Whether every code of `text`, run or not, is one that FillParameters
+// takes: the library reads the whole string first (a %s anywhere makes
+// the parameter before it a string), so a code not taken anywhere leaves
+// it all to the library. `anyParameter`: a %p is among them.
+bool TakesEveryCode(std::string_view text, bool& anyParameter) {
+  auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] != '%') {
+      ++at;
+      continue;
+    }
+    if (at + 1 >= text.size()) return false;
+    const char what = text[at + 1];
+    at += 2;
+    switch (what) {
+      case 'p':
+        if (at >= text.size() || text[at] < '1' || text[at] > '3') return false;
+        anyParameter = true;
+        ++at;
+        break;
+      case '{':
+        if (!digit(at)) return false;
+        while (digit(at)) ++at;
+        if (at >= text.size() || text[at] != '}') return false;
+        ++at;
+        break;
+      case '\'':
+        if (at + 1 >= text.size() || text[at + 1] != '\'') return false;
+        at += 2;
+        break;
+      default:
+        if (std::string_view("%dc+-*/m&|^=<>AO!~i?te;").find(what) == std::string_view::npos)
+          return false;
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool FillParameters(std::string_view text, int first, int second, int third, std::string& out) {
+  // Without %p the library takes the parameters in termcap's way.
+  bool anyParameter = false;
+  if (!TakesEveryCode(text, anyParameter)) return false;
+  if (!anyParameter && text.find('%') != std::string_view::npos) return false;
   // Filled here, then appended: no capability this takes fills more.
   std::array<char, 128> filled;
   size_t size = 0;
   std::array<int, 3> parameters = {first, second, third};
   std::array<int, 20> stack;
   size_t depth = 0;
-  bool incremented = false, anyCode = false, anyParameter = false;
+  bool incremented = false;
   auto push = [&](int value) {
     if (depth == stack.size()) return false;
     stack[depth++] = value;
@@ -52,7 +95,6 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       continue;
     }
     if (at + 1 >= text.size()) return false;
-    anyCode = true;
     const char what = text[at + 1];
     at += 2;
     // Codes that take no value off the stack.
@@ -64,7 +106,6 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       case 'p': {
         if (at >= text.size() || text[at] < '1' || text[at] > '3') return false;
         if (!push(parameters[text[at] - '1'])) return false;
-        anyParameter = true;
         ++at;
         continue;
       }
@@ -150,8 +191,6 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
     --depth;
     stack[depth - 1] = result;
   }
-  // Without %p the library takes the parameters in termcap's way.
-  if (anyCode && !anyParameter) return false;
   out.append(filled.data(), size);
   return true;
 }

@@ -9,10 +9,11 @@
 namespace terminfo {
 
 // Appends `capability` with the parameters p1 to p3 filled in; false (and
-// `out` as it was) for whatever it does not take as tiparm does: %s, %l,
-// variables, printf flags and widths, p4 to p9, %c of a byte 0, a division
-// by 0, a stack that runs short, %i twice, more than 128 bytes filled, or a
-// malformed string. Padding ($<...>) stays as it is.
+// `out` as it was) for whatever it does not take as tiparm does: a string
+// with %s, %l, variables, printf flags and widths or p4 to p9 anywhere (run
+// or not), %c of a byte 0, a division by 0, a stack that runs short, %i
+// twice, more than 128 bytes filled, or a malformed string. Padding
+// ($<...>) stays as it is.
 bool FillParameters(std::string_view capability, int first, int second, int third,
                     std::string& out);
 
