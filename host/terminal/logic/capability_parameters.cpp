@@ -129,8 +129,9 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       case 'i':
         if (incremented) return false;
         incremented = true;
-        ++parameters[0];
-        ++parameters[1];
+        // Past the largest number it wraps, as the library's increment does.
+        parameters[0] = static_cast<int>(static_cast<unsigned>(parameters[0]) + 1u);
+        parameters[1] = static_cast<int>(static_cast<unsigned>(parameters[1]) + 1u);
         continue;
       case '?': continue;
       case ';': continue;
