@@ -69,6 +69,9 @@ bool TakesEveryCode(std::string_view text, bool& anyParameter) {
   return true;
 }
 
+// Arithmetic that wraps past the ends of int, as the library's does.
+int Wrapped(unsigned value) { return static_cast<int>(value); }
+
 }  // namespace
 
 bool FillParameters(std::string_view text, int first, int second, int third, std::string& out) {
@@ -129,9 +132,8 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
       case 'i':
         if (incremented) return false;
         incremented = true;
-        // Past the largest number it wraps, as the library's increment does.
-        parameters[0] = static_cast<int>(static_cast<unsigned>(parameters[0]) + 1u);
-        parameters[1] = static_cast<int>(static_cast<unsigned>(parameters[1]) + 1u);
+        parameters[0] = Wrapped(static_cast<unsigned>(parameters[0]) + 1u);
+        parameters[1] = Wrapped(static_cast<unsigned>(parameters[1]) + 1u);
         continue;
       case '?': continue;
       case ';': continue;
@@ -144,7 +146,8 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
     switch (what) {
       case 'd': {
         --depth;
-        const auto written = std::to_chars(filled.data() + size, filled.data() + filled.size(), top);
+        const auto written =
+            std::to_chars(filled.data() + size, filled.data() + filled.size(), top);
         if (written.ec != std::errc()) return false;
         size = static_cast<size_t>(written.ptr - filled.data());
         continue;
@@ -168,9 +171,9 @@ bool FillParameters(std::string_view text, int first, int second, int third, std
     const int below = stack[depth - 2];
     int result = 0;
     switch (what) {
-      case '+': result = static_cast<int>(static_cast<unsigned>(below) + static_cast<unsigned>(top)); break;
-      case '-': result = static_cast<int>(static_cast<unsigned>(below) - static_cast<unsigned>(top)); break;
-      case '*': result = static_cast<int>(static_cast<unsigned>(below) * static_cast<unsigned>(top)); break;
+      case '+': result = Wrapped(static_cast<unsigned>(below) + static_cast<unsigned>(top)); break;
+      case '-': result = Wrapped(static_cast<unsigned>(below) - static_cast<unsigned>(top)); break;
+      case '*': result = Wrapped(static_cast<unsigned>(below) * static_cast<unsigned>(top)); break;
       case '/':
         if (top == 0 || (top == -1 && below == INT_MIN)) return false;
         result = below / top;
