@@ -71,7 +71,25 @@ uint16_t MostCommonCell(std::span<const uint16_t> cells) {
 
 }  // namespace
 
+ScreenPainter::StyleNumber ScreenPainter::NumberOf(const CellStyle& style) {
+  return styleNumbers_.Get(KeyOf(style), [&] {
+    styles_.push_back(style);
+    return static_cast<StyleNumber>(styles_.size() - 1);
+  });
+}
+
+void ScreenPainter::ForgetStyles() {
+  const std::optional<CellStyle> now =
+      styleNumber_ == NoStyle ? std::nullopt : std::optional<CellStyle>(styles_[styleNumber_]);
+  styles_.clear();
+  styleNumbers_.Clear();
+  choices_.Clear();
+  lookRules_.reset();
+  styleNumber_ = now ? NumberOf(*now) : NoStyle;
+}
+
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
+  if (styles_.size() >= MostStyles) ForgetStyles();
   // Room for as many as a screen mostly holds.
   looks_.reserve(32);
   if (lookRules_ && *lookRules_ == rules) return;
@@ -85,7 +103,7 @@ void ScreenPainter::Learn(uint8_t attr) {
   look.Style = lookRules_->StyleOf(attr);
   look.Invisible = look.Style.Invisible;
   if (look.Invisible) look.Style = CellStyle{};
-  look.Key = KeyOf(look.Style);
+  look.Number = NumberOf(look.Style);
   look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
   lookPlaces_[attr] = static_cast<uint16_t>(looks_.size());
 }
@@ -110,7 +128,7 @@ inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) {
 
 void ScreenPainter::Forget() {
   known_ = false;
-  style_.reset();
+  styleNumber_ = NoStyle;
   cursorShown_.reset();
   cursor_ = {};
   afterWrap_ = {};
@@ -157,28 +175,28 @@ bool Swappable(const CellStyle& style) {
 
 }  // namespace
 
-void ScreenPainter::ChangeStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
-                                const TerminalCodes& codes, std::string& out) {
-  if (!style_) {
-    out += codes.Style(style);
-    style_ = style;
-    styleKey_ = key;
+void ScreenPainter::ChangeStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes,
+                                std::string& out) {
+  if (styleNumber_ == NoStyle) {
+    out += codes.Style(styles_[number]);
+    styleNumber_ = number;
     return;
   }
   if (choicesCodes_ != &codes) {
     choices_.Clear();
     choicesCodes_ = &codes;
   }
-  const StyleChoice& choice =
-      choices_.Get({styleKey_, key, use}, [&] { return ChooseStyle(*style_, style, use, codes); });
+  const StyleChoice& choice = choices_.Get(ChoiceKey(styleNumber_, number, use), [&] {
+    return ChooseStyle(styleNumber_, number, use, codes);
+  });
   out += choice.Change;
-  style_ = choice.Chosen;
-  styleKey_ = choice.ChosenKey;
+  styleNumber_ = choice.Chosen;
 }
 
-ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, const CellStyle& style,
-                                                      StyleUse use,
-                                                      const TerminalCodes& codes) const {
+ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(StyleNumber nowNumber, StyleNumber number,
+                                                      StyleUse use, const TerminalCodes& codes) {
+  // Copies: numbering the style chosen may move them.
+  const CellStyle now = styles_[nowNumber], style = styles_[number];
   // Weighed by their sizes; only the change chosen is worked out.
   size_t cost = codes.ChangeStyleSize(now, style);
   CellStyle chosen = style;
@@ -231,7 +249,7 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(const CellStyle& now, cons
       consider(kept);
     }
   }
-  return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), chosen, KeyOf(chosen)};
+  return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), NumberOf(chosen)};
 }
 
 bool ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
@@ -246,8 +264,7 @@ bool ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, 
   }
   out += codes.Style(style);
   out += codes.ClearScreen();
-  style_ = style;
-  styleKey_ = KeyOf(style);
+  styleNumber_ = NumberOf(style);
   cursor_ = {};
   afterWrap_ = {};
   // What the terminal shows now: the blank everywhere, or, cleared in its
@@ -286,14 +303,14 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
       codes.Repeat(glyph.View(), count - 1, written_);
       if (clear.size() < glyph.Size + written_.size()) {
         MoveTo({column, row}, codes, out);
-        SetStyle(look.Style, look.Key, StyleUse::Clearing, codes, out);
+        SetStyle(look.Number, StyleUse::Clearing, codes, out);
         out += clear;
         return ScreenColumns + 1;
       }
     }
   }
   MoveTo({column, row}, codes, out, true);
-  SetStyle(look.Style, look.Key, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
+  SetStyle(look.Number, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
   out += glyph.View();
   codes.Repeat(glyph.View(), count - 1, out);
   if (end == ScreenColumns) {
@@ -308,7 +325,7 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
   // next, go straight on where the cursor stands, in the style the
   // terminal has (unless it took another that shows the same for the run).
   int next = end + 1;
-  if (styleKey_ == look.Key) {
+  if (styleNumber_ == look.Number) {
     const uint8_t attr = static_cast<uint8_t>(cell >> 8);
     for (; next < ScreenColumns && next <= last && changed[next]; ++next) {
       const uint16_t text = cells[next - 1];

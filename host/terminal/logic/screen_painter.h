@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "host/terminal/logic/remembered.h"
@@ -101,24 +100,32 @@ class ScreenPainter {
   // its background), or clearing to the end of the row (which fills in
   // the background the terminal has, reversed or not).
   enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
-  // Gives the terminal `style` (`key`: its KeyOf), or whatever style shows
-  // the same for `use` in fewer bytes.
+  // The styles met so far, numbered in the order met (a look's, or one
+  // chosen in its place): a number stands for its style for good, so that
+  // what is worked out per pair of styles is keyed by two small numbers.
+  using StyleNumber = uint16_t;
+  static constexpr StyleNumber NoStyle = UINT16_MAX;
+  StyleNumber NumberOf(const CellStyle& style);
+  // Numbers given up (and what is keyed by them) once there are this many,
+  // at the start of a paint: a paint meets fewer new ones than the rest.
+  static constexpr size_t MostStyles = 8192;
+  void ForgetStyles();
+  // Gives the terminal style `number`, or whatever style shows the same
+  // for `use` in fewer bytes.
   // (The style it has already, as for most runs, without a call.)
-  void SetStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
-                const TerminalCodes& codes, std::string& out) {
-    if (!style_ || !(styleKey_ == key)) ChangeStyle(style, key, use, codes, out);
+  void SetStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes, std::string& out) {
+    if (styleNumber_ != number) ChangeStyle(number, use, codes, out);
   }
-  void ChangeStyle(const CellStyle& style, const StyleKey& key, StyleUse use,
-                   const TerminalCodes& codes, std::string& out);
+  void ChangeStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes,
+                   std::string& out);
   // The bytes from the terminal's style `now` to one that shows `style`
   // for `use`, and that style.
   struct StyleChoice {
     std::string Change;
-    CellStyle Chosen;
-    StyleKey ChosenKey;
+    StyleNumber Chosen = NoStyle;
   };
-  StyleChoice ChooseStyle(const CellStyle& now, const CellStyle& style, StyleUse use,
-                          const TerminalCodes& codes) const;
+  StyleChoice ChooseStyle(StyleNumber now, StyleNumber style, StyleUse use,
+                          const TerminalCodes& codes);
   // Clears the terminal for the first paint: in the background of the
   // blank that most of the screen holds, where clearing fills it so (those
   // cells are then drawn), else in the terminal's own colours (false).
@@ -136,7 +143,7 @@ class ScreenPainter {
   // attribute (a screen holds a few of the 256) instead of for every cell.
   struct Look {
     CellStyle Style;  // invisible text: a blank in the terminal's own colours
-    StyleKey Key;     // of Style
+    StyleNumber Number = NoStyle;  // of Style
     bool Invisible = false;
     bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
   };
@@ -168,21 +175,24 @@ class ScreenPainter {
   std::vector<Look> looks_;
   std::array<uint16_t, 256> lookPlaces_{};
   std::optional<StyleRules> lookRules_;
-  // The choices made so far, for the codes they were made with: a screen
-  // changes between few styles, again and again.
-  using ChoiceKey = std::tuple<StyleKey, StyleKey, StyleUse>;
-  struct ChoiceKeyHash {
-    uint64_t operator()(const ChoiceKey& key) const {
-      const auto& [from, to, use] = key;
-      return HashOfNumbers(
-          {from.first, from.second, to.first, to.second, static_cast<uint64_t>(use)});
-    }
+  std::vector<CellStyle> styles_;  // by number
+  struct StyleKeyHash {
+    uint64_t operator()(const StyleKey& key) const { return HashOfNumbers({key.first, key.second}); }
   };
-  Memo<ChoiceKey, StyleChoice, ChoiceKeyHash> choices_;
+  Memo<StyleKey, StyleNumber, StyleKeyHash> styleNumbers_;
+  // The choices made so far, for the codes they were made with: a screen
+  // changes between few styles, again and again. Keyed by the two styles'
+  // numbers and the use.
+  static uint64_t ChoiceKey(StyleNumber from, StyleNumber to, StyleUse use) {
+    return uint64_t{from} << 32 | uint64_t{to} << 8 | static_cast<uint64_t>(use);
+  }
+  struct ChoiceKeyHash {
+    uint64_t operator()(uint64_t key) const { return HashOfNumbers({key}); }
+  };
+  Memo<uint64_t, StyleChoice, ChoiceKeyHash> choices_;
   const TerminalCodes* choicesCodes_ = nullptr;
   // The terminal's own state after the last output.
-  std::optional<CellStyle> style_;
-  StyleKey styleKey_;  // of style_
+  StyleNumber styleNumber_ = NoStyle;  // not known
   std::optional<bool> cursorShown_;
   Cell cursor_;
   // Where the next glyph goes after one written in the last column, when
