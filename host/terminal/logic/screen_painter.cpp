@@ -72,6 +72,7 @@ uint16_t MostCommonCell(std::span<const uint16_t> cells) {
 }  // namespace
 
 ScreenPainter::StyleNumber ScreenPainter::NumberOf(const CellStyle& style) {
+  if (style == CellStyle{}) return Defaults;
   return styleNumbers_.Get(KeyOf(style), [&] {
     styles_.push_back(style);
     return static_cast<StyleNumber>(styles_.size() - 1);
@@ -79,19 +80,22 @@ ScreenPainter::StyleNumber ScreenPainter::NumberOf(const CellStyle& style) {
 }
 
 void ScreenPainter::ForgetStyles() {
-  const std::optional<CellStyle> now =
-      styleNumber_ == NoStyle ? std::nullopt : std::optional<CellStyle>(styles_[styleNumber_]);
-  styles_.clear();
+  const CellStyle now = styleNumber_ == NoStyle ? CellStyle{} : StyleOf(styleNumber_);
+  styles_.assign(1, CellStyle{});
   styleNumbers_.Clear();
   choices_.Clear();
   lookRules_.reset();
-  styleNumber_ = now ? NumberOf(*now) : NoStyle;
+  if (styleNumber_ != NoStyle) styleNumber_ = NumberOf(now);
 }
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
   if (styles_.size() >= MostStyles) ForgetStyles();
   // Room for as many as a screen mostly holds.
   looks_.reserve(32);
+  if (styles_.empty()) {
+    styles_.reserve(16);
+    styles_.push_back(CellStyle{});  // Defaults
+  }
   if (lookRules_ && *lookRules_ == rules) return;
   looks_.clear();
   lookPlaces_.fill(0);
@@ -99,12 +103,11 @@ void ScreenPainter::LearnLooks(const StyleRules& rules) {
 }
 
 void ScreenPainter::Learn(uint8_t attr) {
+  const CellStyle style = lookRules_->StyleOf(attr);
   Look& look = looks_.emplace_back();
-  look.Style = lookRules_->StyleOf(attr);
-  look.Invisible = look.Style.Invisible;
-  if (look.Invisible) look.Style = CellStyle{};
-  look.Number = NumberOf(look.Style);
-  look.ShowsBlanksAsBackground = !look.Style.Underline && !look.Style.Reverse;
+  look.Invisible = style.Invisible;
+  look.Number = look.Invisible ? Defaults : NumberOf(style);
+  look.ShowsBlanksAsBackground = !style.Underline && !style.Reverse;
   lookPlaces_[attr] = static_cast<uint16_t>(looks_.size());
 }
 
@@ -123,7 +126,7 @@ inline bool ScreenPainter::ShowsBackgroundOnly(uint16_t cell) {
 inline bool ScreenPainter::LookAlike(uint16_t a, uint16_t b) {
   if (a == b) return true;
   return ShowsBackgroundOnly(a) && ShowsBackgroundOnly(b) &&
-         LookOf(a).Style.Background == LookOf(b).Style.Background;
+         StyleOf(LookOf(a).Number).Background == StyleOf(LookOf(b).Number).Background;
 }
 
 void ScreenPainter::Forget() {
@@ -178,7 +181,7 @@ bool Swappable(const CellStyle& style) {
 void ScreenPainter::ChangeStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes,
                                 std::string& out) {
   if (styleNumber_ == NoStyle) {
-    out += codes.Style(styles_[number]);
+    out += codes.Style(StyleOf(number));
     styleNumber_ = number;
     return;
   }
@@ -196,7 +199,7 @@ void ScreenPainter::ChangeStyle(StyleNumber number, StyleUse use, const Terminal
 ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(StyleNumber nowNumber, StyleNumber number,
                                                       StyleUse use, const TerminalCodes& codes) {
   // Copies: numbering the style chosen may move them.
-  const CellStyle now = styles_[nowNumber], style = styles_[number];
+  const CellStyle now = StyleOf(nowNumber), style = StyleOf(number);
   // Weighed by their sizes; only the change chosen is worked out.
   size_t cost = codes.ChangeStyleSize(now, style);
   CellStyle chosen = style;
@@ -249,22 +252,25 @@ ScreenPainter::StyleChoice ScreenPainter::ChooseStyle(StyleNumber nowNumber, Sty
       consider(kept);
     }
   }
-  return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), NumberOf(chosen)};
+  const StyleNumber chosenNumber = chosen == style ? number
+                                   : chosen == now ? nowNumber
+                                                   : NumberOf(chosen);
+  return {chosen == now ? std::string() : codes.ChangeStyle(now, chosen), chosenNumber};
 }
 
 bool ScreenPainter::Clear(const ScreenView& screen, const TerminalCodes& codes, std::string& out) {
-  CellStyle style;
+  StyleNumber style = Defaults;
   std::optional<uint16_t> ground;
   if (clearsInBackground_ && place_.FillsTerminal()) {
     const uint16_t common = MostCommonCell(screen.Cells);
     if (ShowsBackgroundOnly(common)) {
-      style = LookOf(common).Style;
+      style = LookOf(common).Number;
       ground = common;
     }
   }
-  out += codes.Style(style);
+  out += codes.Style(StyleOf(style));
   out += codes.ClearScreen();
-  styleNumber_ = NumberOf(style);
+  styleNumber_ = style;
   cursor_ = {};
   afterWrap_ = {};
   // What the terminal shows now: the blank everywhere, or, cleared in its

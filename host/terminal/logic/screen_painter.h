@@ -100,14 +100,17 @@ class ScreenPainter {
   // its background), or clearing to the end of the row (which fills in
   // the background the terminal has, reversed or not).
   enum class StyleUse : uint8_t { Glyph, Blank, Clearing };
-  // The styles met so far, numbered in the order met (a look's, or one
-  // chosen in its place): a number stands for its style for good, so that
-  // what is worked out per pair of styles is keyed by two small numbers.
+  // The styles met so far, numbered as met: the terminal's defaults, then
+  // each look's and each style chosen in a look's place. A number stands
+  // for its style for good, so that what is worked out per pair of styles
+  // is keyed by two small numbers.
   using StyleNumber = uint16_t;
   static constexpr StyleNumber NoStyle = UINT16_MAX;
+  static constexpr StyleNumber Defaults = 0;
   StyleNumber NumberOf(const CellStyle& style);
+  const CellStyle& StyleOf(StyleNumber number) const { return styles_[number]; }
   // Numbers given up (and what is keyed by them) once there are this many,
-  // at the start of a paint: a paint meets fewer new ones than the rest.
+  // at the start of a paint: a paint numbers fewer new ones than the rest.
   static constexpr size_t MostStyles = 8192;
   void ForgetStyles();
   // Gives the terminal style `number`, or whatever style shows the same
@@ -142,8 +145,7 @@ class ScreenPainter {
   // worked out the first time a paint under those rules meets the
   // attribute (a screen holds a few of the 256) instead of for every cell.
   struct Look {
-    CellStyle Style;  // invisible text: a blank in the terminal's own colours
-    StyleNumber Number = NoStyle;  // of Style
+    StyleNumber Number = NoStyle;  // invisible text: a blank in the defaults
     bool Invisible = false;
     bool ShowsBlanksAsBackground = false;  // neither underlined nor reversed
   };
