@@ -113,7 +113,7 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) return refuse(preparation.Problem);
   term::TerminalInput input;
-  input.Open(display.TakeKeys());
+  input.Open([&display] { return display.ReadKeys(); });
   display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   // The terminal shows its own pointer; the wheel is reported.
