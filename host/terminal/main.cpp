@@ -80,7 +80,8 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   const std::string workingDirectory = WorkingDirectory();
-  if (!workingDirectory.empty())
+  // Mapped once where it is the program directory.
+  if (!workingDirectory.empty() && workingDirectory != programDirectory)
     machine.MapDirectory(term::DosDirectoryOf(workingDirectory), workingDirectory);
   machine.MapDirectory(term::DosDirectoryOf(programDirectory), programDirectory);
   machine.SetCurrentDirectory(term::HostRootDrive,
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     const std::string ownExecutable = OwnExecutable(argv[0]);
     if (std::optional<std::string> answer =
             term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), ownExecutable,
-                                 term::HomeEnvironmentOfProcess())) {
+                                 term::HomeEnvironmentOfProcess)) {
       std::fputs(answer->c_str(), stdout);
       return 0;
     }
