@@ -93,12 +93,10 @@ SECTIONS
     *libtolkar_terminal_logic.a:style.cpp.o(.text._ZN4term10PaletteForENS_11ColourDepthERKSt5arrayIN2pc9DacColourELm16EE)
     *libtolkar_terminal_logic.a:style.cpp.o(.text._ZN4term11PaletteMemo3ForENS_11ColourDepthERKSt5arrayIN2pc9DacColourELm16EE)
     *libtolkar_terminal_logic.a:style.cpp.o(.text._ZNK4term10StyleRules7StyleOfEh)
-    *libtolkar_terminal_logic.a:terminal_description.cpp.o(.text._ZN4term15KeyCapabilitiesEv)
     *libtolkar_terminal_logic.a:terminal_description.cpp.o(.text._ZN4term13ReportColoursERKNS_19TerminalDescriptionEPKcS4_)
     *libtolkar_terminal_logic.a:terminal_description.cpp.o(.text._ZN4term18PainterSettingsForERKNS_19TerminalDescriptionE)
     *libtolkar_terminal_logic.a:terminal_description.cpp.o(.text._ZN4term16UsesMouseReportsERKNS_19TerminalDescriptionEPKc)
     *libtolkar_terminal_logic.a:terminal_description.cpp.o(.text._ZN4term9RefusalOfERKNS_19TerminalDescriptionERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
-    *libtolkar_terminal_logic.a:usage.cpp.o(.text._ZN4term14FrontEndAnswerERKSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS6_EERKS6_RKNS_15HomeEnvironmentE)
     *libtolkar_terminal_logic.a:cp437.cpp.o(.text._ZN4term13Cp437FromUtf8ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *libtolkar_spooler.a:print_spooler.cpp.o(.text._ZN4term12PrintSpoolerC2ENS_15SpoolerSettingsE)
     *libtolkar_spooler.a:print_spooler.cpp.o(.text._ZN4term30SpoolerSettingsFromEnvironmentEv)
@@ -373,13 +371,9 @@ SECTIONS
     *libtolkar_screen.a:textfile.cpp.o(.text._ZN2rt8TextFile8PeekByteERc)
     *libtolkar_vpc.a:virtual_pc.cpp.o(.text._ZN3vpc9VirtualPc9FillCellsEttt)
     *libstdc++.a:new_opv.o(.text._Znam)
-    *main.cpp.o(.text._ZN4term12KeySequencesD2Ev)
-    *main.cpp.o(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC2EOS4_)
-    *terminal_input.cpp.o(.text._ZN4term13TerminalInput4OpenENS_12KeySequencesE)
     *terminal_signals.cpp.o(.text._ZN4term7signals12_GLOBAL__N_120InstallFaultHandlersEv)
     *terminal_signals.cpp.o(.text._ZN4term7signals12_GLOBAL__N_122InstallWaitingHandlersEv)
     *terminal_signals.cpp.o(.text._ZN4term7signals12FinishArmingEv)
-    *libtolkar_terminal_logic.a:keys.cpp.o(.text._ZN4term10KeyDecoderC2ENS_12KeySequencesE)
     *libc.a:sigismem.o(.text)
     *terminal_display.cpp.o(.text._ZNK4term15TerminalDisplay5EnterB5cxx11Ev)
     *terminal_display.cpp.o(.text._ZN4term15TerminalDisplay4SendERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEb)
@@ -404,6 +398,8 @@ SECTIONS
     *libtolkar_terminal_logic.a:screen_painter.cpp.o(.text._ZZNK4term13ScreenPainter11ChooseStyleERKNS_9CellStyleES3_NS0_8StyleUseERKNS_13TerminalCodesEENKUlS3_E_clES3_.part.0)
     *libtolkar_terminal_logic.a:sgr.cpp.o(.text._ZN4term7ShapeOfESt17basic_string_viewIcSt11char_traitsIcEE)
     *libtolkar_terminal_logic.a:sgr.cpp.o(.text._ZN4term10JoinedSize3AddERKNS_8SgrShapeE)
+    *terminal_input.cpp.o(.text._ZN4term13TerminalInput4OpenESt8functionIFNS_12KeySequencesEvEE)
+    *libtolkar_terminal_logic.a:usage.cpp.o(.text._ZN4term14FrontEndAnswerERKSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS6_EERKS6_PFNS_15HomeEnvironmentEvE)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
     *libc.a:memcmp-evex-movbe.o(.text.evex)
@@ -458,6 +454,8 @@ SECTIONS
     *libc.a:strrchr-avx2-rtm.o(.text.avx.rtm)
     *libc.a:strrchr-sse2.o(.text)
     *libc.a:strcspn-generic.o(.text)
+    *libtolkar_terminal_logic.a:terminal_description.cpp.o(.text._ZN4term15KeyCapabilitiesEv)
+    *libtolkar_terminal_logic.a:keys.cpp.o(.text._ZN4term10KeyDecoderC2ENS_12KeySequencesE)
     *libtolkar_menus.a:menufile.cpp.o(.text._ZN5menus15CheckFileResultEN2rt7StrViewE)
     *terminal_display.cpp.o(.text._ZNK4term15TerminalDisplay6HiddenEv)
     *terminal_host.cpp.o(.text._ZN4term12TerminalHost8ReadIntoERN3vpc9VirtualPcEi)
@@ -529,7 +527,6 @@ SECTIONS
     *libtolkar_vpc.a:virtual_pc.cpp.o(.text.unlikely._ZN3vpc9VirtualPc9TerminateEh)
     *libtolkar_vpc.a:virtual_pc.cpp.o(.text.unlikely._ZN3vpc5RunOnERNS_9VirtualPcEPFvvE)
     *handoff.cpp.o(.text._ZN4term7HandOffERKN3vpc9VirtualPcERKNS_12ProgramPlaceERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEi)
-    *main.cpp.o(.text._ZN4term10KeyDecoderD2Ev)
     *main.cpp.o(.text._ZN4term12ProgramPlaceD2Ev)
     *main.cpp.o(.text._ZN4term11ProgramHomeD2Ev)
     *main.cpp.o(.text._ZN4term15HomePreparationD2Ev)
@@ -608,15 +605,102 @@ SECTIONS
     *libstdc++.a:del_opv.o(.text._ZdaPv)
     *terminal_signals.cpp.o(.text._ZN4term7signals12ResizeWakeFdEv)
     *terminal_signals.cpp.o(.text._ZN4term7signals11TakeResizedEv)
+    *main.cpp.o(.text._ZNSt17_Function_handlerIFN4term12KeySequencesEvEZN12_GLOBAL__N_13RunEiPPcRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEEUlvE0_E9_M_invokeERKSt9_Any_data)
+    *main.cpp.o(.text._ZNSt17_Function_handlerIFN4term12KeySequencesEvEZN12_GLOBAL__N_13RunEiPPcRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEEUlvE0_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation)
+    *main.cpp.o(.text._ZN4term13TerminalInputD2Ev)
+    *terminal_display.cpp.o(.text._ZN4term12_GLOBAL__N_116ReadKeySequencesEv)
+    *terminal_display.cpp.o(.text._ZNK4term15TerminalDisplay8ReadKeysEv)
   }
 }
 INSERT BEFORE .text;
 
 /* The data the start reads or writes before its first write, in the order
-   it first does: what has bytes of its own at the front of .data, what
-   starts as zeros at the front of .bss (between them only the rest of
-   .data and the C library's own tables). A few pages are written instead
-   of one in each (each a fault). */
+   it first does: what is read only at the front of .rodata (on a page of
+   its own, not the text's executable last one), what has bytes of its own
+   at the front of .data, what starts as zeros at the front of .bss
+   (between them only the rest of .data and the C library's own tables).
+   A few pages are read or written instead of one in each (each a fault
+   and a cold look-up of the page). */
+SECTIONS
+{
+  .rodata.start ALIGN(CONSTANT (MAXPAGESIZE)) :
+  {
+    *libc.a:dl-tunables.o(.rodata.str1.1)
+    *libc.a:libc-start.o(.rodata)
+    *libc.a:dl-support.o(.rodata.str1.1)
+    *libc.a:dl-load.o(.rodata)
+    *libc.a:dl-load.o(.rodata.str1.1)
+    *libc.a:varshift.o(.rodata)
+    *libc.a:libc-start.o(.rodata.str1.1)
+    *libtolkar_terminal_logic.a:usage.cpp.o(.rodata._ZN4term14FrontEndAnswerERKSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS6_EERKS6_PFNS_15HomeEnvironmentEvE.str1.1)
+    *main.cpp.o(.rodata._ZN12_GLOBAL__N_13RunEiPPcRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *main.cpp.o(.rodata.cst8)
+    *main.cpp.o(.rodata.cst16)
+    *terminal_display.cpp.o(.rodata._ZN4term15TerminalDisplay4OpenERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *libc.a:sysconf.o(.rodata)
+    *libtinfo.a:read_entry.o(.rodata.str1.1)
+    *libc.a:vfprintf-internal.o(.rodata)
+    *libtinfo.a:db_iterator.o(.rodata.str1.1)
+    *libtolkar_terminal_logic.a:program_home.cpp.o(.rodata._ZN4term24HomeEnvironmentOfProcessEv.str1.1)
+    *libtinfo.a:home_terminfo.o(.rodata.str1.1)
+    *libtolkar_shell.a:help.cpp.o(.rodata._ZN5shell8ShowHelpEv.str1.1)
+    *libtinfo.a:db_iterator.o(.rodata.str1.8)
+    *libc.a:fileops.o(.rodata)
+    *libc.a:fileops.o(.rodata.str1.1)
+    *libtinfo.a:read_entry.o(.rodata.cst8)
+    *libtinfo.a:lib_baudrate.o(.rodata)
+    *terminal_display.cpp.o(.rodata.str1.1)
+    *libc.a:errlist-data.o(.rodata.str1.1)
+    *handoff.cpp.o(.rodata._ZN4term12_GLOBAL__N_110StartShellEPKcRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.str1.1)
+    *libtinfo.a:names.o(.rodata.str1.1)
+    *libstdc++.a:ios-inst.o(.rodata._ZNSt9basic_iosIcSt11char_traitsIcEE5clearESt12_Ios_Iostate.str1.1)
+    *libc.a:dl-sysdep.o(.rodata.str1.1)
+    *terminfo.cpp.o(.rodata.cst2)
+    *libtolkar_terminal_logic.a:terminal_description.cpp.o(.rodata.cst4)
+    *terminal_signals.cpp.o(.rodata._ZN4term7signals12_GLOBAL__N_1L13EndingSignalsE)
+    *terminal_signals.cpp.o(.rodata._ZN4term7signals12_GLOBAL__N_1L12FaultSignalsE)
+    *terminal_display.cpp.o(.rodata.cst2)
+    *libtolkar_terminal_logic.a:sgr.cpp.o(.rodata._ZN4term7ShapeOfESt17basic_string_viewIcSt11char_traitsIcEE.str1.1)
+    *terminfo_codes.cpp.o(.rodata._ZN4term13TerminfoCodesC2ERKNS_19TerminalDescriptionEb.str1.1)
+    *libtolkar_printing.a:printjob.cpp.o(.rodata._ZN8printing12_GLOBAL__N_18PrintJob9PrintLineEN2rt7StrViewEb.isra.0.str1.1)
+    *libtolkar_vpc.a:virtual_pc.cpp.o(.rodata.cst16)
+    *libtolkar_vpc.a:virtual_pc.cpp.o(.rodata.cst4)
+    *libtolkar_vpc.a:dos_files.cpp.o(.rodata.cst16)
+    *libc.a:tzfile.o(.rodata.str1.1)
+    *libtolkar_spooler.a:print_spooler.cpp.o(.rodata.cst16)
+    *libtolkar_spooler.a:print_spooler.cpp.o(.rodata._ZN4term30SpoolerSettingsFromEnvironmentEv.str1.1)
+    *libc.a:setlocale.o(.rodata.str1.1)
+    *terminal_signals.cpp.o(.rodata.cst8)
+    *libtolkar_spooler.a:print_spooler.cpp.o(.rodata.cst8)
+    *libtolkar_screen.a:scrkit.cpp.o(.rodata.cst8)
+    *libtolkar_screen.a:scrkit.cpp.o(.rodata._ZN3kit14StartScreenKitEv)
+    *libtolkar_picklist.a:picklist.cpp.o(.rodata.cst8)
+    *libtolkar_menus.a:menudriver.cpp.o(.rodata._ZN5menus8RunMenusEv.str1.1)
+    *libtolkar_menus.a:menudriver.cpp.o(.rodata.cst8)
+    *libtolkar_shell.a:program.cpp.o(.rodata._ZN5shell11NameProgramEv.str1.1)
+    *libtinfo.a:comp_error.o(.rodata.str1.1)
+    *libtolkar_shell.a:program.cpp.o(.rodata._ZN5shell15DispatchCommandEv.part.0.str1.1)
+    *libtolkar_menus.a:colours.cpp.o(.rodata.cst8)
+    *libtolkar_menus.a:colours.cpp.o(.rodata.cst2)
+    *libtolkar_menus.a:colours.cpp.o(.rodata._ZN5menus12_GLOBAL__N_1L15MonochromeSlotsE)
+    *libtolkar_shell.a:help.cpp.o(.rodata.str1.1)
+    *libtolkar_terminal_logic.a:command_interpreter.cpp.o(.rodata._ZN4term9InterpretERKN3vpc9VirtualPcERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_12ProgramPlaceE.str1.1)
+    *libtolkar_terminal_logic.a:screen_image.cpp.o(.rodata.cst8)
+    *libtolkar_vpc.a:host_text.cpp.o(.rodata._ZN3vpc8HostText8NextLineEv)
+    *libtolkar_terminal_logic.a:linux_text.cpp.o(.rodata._ZNK4term14LinuxTextCodec10DecodeLineERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEbb.str1.1)
+    *libtolkar_menus.a:menuscreen.cpp.o(.rodata._ZN5menus8ShowMenuEv.str1.8)
+    *libtolkar_picklist.a:picklist.cpp.o(.rodata.cst16)
+    *terminfo_codes.cpp.o(.rodata._ZNK4term13TerminfoCodes6ResumeB5cxx11Ev.str1.1)
+    *libtolkar_terminal_logic.a:style.cpp.o(.rodata._ZN4term12_GLOBAL__N_1L11CubeLevelOfE)
+    *libtolkar_terminal_logic.a:style.cpp.o(.rodata._ZN4term12_GLOBAL__N_1L10CubeLevelsE)
+    *libtolkar_terminal_logic.a:screen_image.cpp.o(.rodata._ZN4term11Cp437GlyphsE)
+    *libtolkar_terminal_logic.a:capability_parameters.cpp.o(.rodata._ZN8terminfo14FillParametersESt17basic_string_viewIcSt11char_traitsIcEEiiiRNSt7__cxx1112basic_stringIcS2_SaIcEEE.str1.1)
+    *libtolkar_terminal_logic.a:capability_parameters.cpp.o(.rodata._ZN8terminfo14FillParametersESt17basic_string_viewIcSt11char_traitsIcEEiiiRNSt7__cxx1112basic_stringIcS2_SaIcEEE)
+    *handoff.cpp.o(.rodata._ZZNSt8__detail18__to_chars_10_implIjEEvPcjT_E8__digits)
+  }
+}
+INSERT BEFORE .rodata;
+
 SECTIONS
 {
   .data.start :
