@@ -80,7 +80,8 @@ void SetUpMachine(vpc::VirtualPc& machine, int argc, char** argv, const std::str
   machine.MapDrive(term::HostRootDrive, "/");
   machine.SetCurrentDrive(term::HostRootDrive);
   const std::string workingDirectory = WorkingDirectory();
-  if (!workingDirectory.empty())
+  // Mapped once where it is the program directory.
+  if (!workingDirectory.empty() && workingDirectory != programDirectory)
     machine.MapDirectory(term::DosDirectoryOf(workingDirectory), workingDirectory);
   machine.MapDirectory(term::DosDirectoryOf(programDirectory), programDirectory);
   machine.SetCurrentDirectory(term::HostRootDrive,
@@ -113,7 +114,7 @@ int Run(int argc, char** argv, const std::string& ownExecutable) {
   const term::HomePreparation preparation = term::PrepareProgramHome(home);
   if (!preparation.Problem.empty()) return refuse(preparation.Problem);
   term::TerminalInput input;
-  input.Open(display.TakeKeys());
+  input.Open([&display] { return display.ReadKeys(); });
   display.WaitForRoom(input);
   vpc::VirtualPc machine(display.MachineDisplay(), display.MachineTextRows());
   // The terminal shows its own pointer; the wheel is reported.
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     const std::string ownExecutable = OwnExecutable(argv[0]);
     if (std::optional<std::string> answer =
             term::FrontEndAnswer(std::vector<std::string>(argv + 1, argv + argc), ownExecutable,
-                                 term::HomeEnvironmentOfProcess())) {
+                                 term::HomeEnvironmentOfProcess)) {
       std::fputs(answer->c_str(), stdout);
       return 0;
     }

@@ -81,20 +81,16 @@ terminfo::Kind KindOf(CapabilityType type) {
   return terminfo::Kind::String;
 }
 
-// Reads every capability of the tables, and the sequences of the keys,
-// from the description set up into `description`, all at once; the keys
-// are kept in the key table's order. Not inlined: its lists are then on the
+// Reads every capability of the table from the description set up into
+// `description`, all at once. Not inlined: its lists are then on the
 // stack where setupterm's frames were, not below them.
 [[gnu::noinline]] void ReadCapabilities(TerminalDescription& description) {
   constexpr size_t capabilities = std::size(CapabilityTable);
-  const std::span<const KeyCapability> keys = KeyCapabilities();
-  std::array<terminfo::Wanted, capabilities + KeyCapabilityCount> wanted;
+  std::array<terminfo::Wanted, capabilities> wanted;
   for (size_t at = 0; at < capabilities; ++at)
     wanted[at] = {CapabilityTable[at].Name, KindOf(CapabilityTable[at].Type),
                   CapabilityTable[at].Place};
-  for (size_t at = 0; at < keys.size(); ++at)
-    wanted[capabilities + at] = {keys[at].Name, terminfo::Kind::String, keys[at].Place};
-  std::array<terminfo::Value, wanted.size()> values;
+  std::array<terminfo::Value, capabilities> values;
   terminfo::Read(wanted, values);
   for (size_t at = 0; at < capabilities; ++at) {
     const CapabilityName& capability = CapabilityTable[at];
@@ -107,20 +103,32 @@ terminfo::Kind KindOf(CapabilityType type) {
         break;
     }
   }
-  const std::span<const terminfo::Value> sequences = std::span(values).subspan(capabilities);
+}
+
+// The sequences of the keys of the description set up, all at once, in
+// the key table's order.
+KeySequences ReadKeySequences() {
+  const std::span<const KeyCapability> keys = KeyCapabilities();
+  std::array<terminfo::Wanted, KeyCapabilityCount> wanted;
+  for (size_t at = 0; at < keys.size(); ++at)
+    wanted[at] = {keys[at].Name, terminfo::Kind::String, keys[at].Place};
+  std::array<terminfo::Value, KeyCapabilityCount> values;
+  terminfo::Read(wanted, values);
   size_t count = 0, bytes = 0;
-  for (const terminfo::Value& sequence : sequences) {
+  for (const terminfo::Value& sequence : values) {
     count += sequence.Text.empty() ? 0 : 1;
     bytes += sequence.Text.size();
   }
-  description.Keys.Reserve(count, bytes);
+  KeySequences sequences;
+  sequences.Reserve(count, bytes);
   for (size_t at = 0; at < keys.size(); ++at) {
-    if (!sequences[at].Text.empty()) description.Keys.Add(sequences[at].Text, keys[at].Key);
+    if (!values[at].Text.empty()) sequences.Add(values[at].Text, keys[at].Key);
   }
+  return sequences;
 }
 
 // Reads the description of terminal `type` once, without writing anything:
-// every capability of the tables. A terminal that prints on paper is read
+// every capability of the table (the keys' wait for ReadKeys). A terminal that prints on paper is read
 // as one with the HardCopy flag alone.
 Loaded LoadDescription(const char* type, TerminalDescription& description) {
   switch (terminfo::SetUp(type, STDOUT_FILENO)) {
@@ -227,6 +235,10 @@ void TerminalDisplay::Send(const std::string& out, bool entering) {
   PrepareEmergencyRestore();
   // Until now they would only have held up the first paint.
   signals::FinishArming();
+}
+
+KeySequences TerminalDisplay::ReadKeys() const {
+  return open_ ? ReadKeySequences() : KeySequences();
 }
 
 void TerminalDisplay::Close() {

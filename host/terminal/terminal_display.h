@@ -39,9 +39,9 @@ class TerminalDisplay {
   void Close();
 
   const TerminalDescription& Description() const { return description_; }
-  // The description's key sequences, for the input: the description keeps
-  // none.
-  KeySequences TakeKeys() { return std::move(description_.Keys); }
+  // The sequences of the keys, read from the description once asked for
+  // (the first paint does without them); none when the display is not open.
+  KeySequences ReadKeys() const;
   // The display the virtual PC has, by what the terminal can show.
   vpc::Display MachineDisplay() const { return choice_.Machine; }
   // The rows of the virtual PC's screen, by the terminal's size at the

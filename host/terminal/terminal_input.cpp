@@ -19,7 +19,7 @@ constexpr int SequenceWaitMilliseconds = 25;
 
 }  // namespace
 
-void TerminalInput::Open(KeySequences keys) { decoder_ = KeyDecoder(std::move(keys)); }
+void TerminalInput::Open(std::function<KeySequences()> keys) { keys_ = std::move(keys); }
 
 bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
   const int resizeFd = signals::ResizeWakeFd();
@@ -38,6 +38,10 @@ bool TerminalInput::ReadBytes(int milliseconds, Result& result) {
 TerminalInput::Result TerminalInput::Read(int milliseconds) {
   // A wait needs the size watched; a look (0) before the first draw need not.
   if (milliseconds != 0) signals::FinishArming();
+  if (keys_) {
+    decoder_ = KeyDecoder(keys_());
+    keys_ = nullptr;
+  }
   Result result;
   bool came = ReadBytes(milliseconds, result);
   // Back from a stop, the terminal has to be drawn afresh, at the size it

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -17,10 +18,11 @@ struct TerminalLost : std::runtime_error {
 
 class TerminalInput {
  public:
-  // Learns the key sequences of the terminal (its description's). Changes
-  // of its size are watched for by the signal handlers
-  // (signals::FinishArming).
-  void Open(KeySequences keys);
+  // Learns the key sequences of the terminal (its description's) from
+  // `keys`, asked once, at the first Read: what comes before it (the first
+  // paint) does without them. Changes of its size are watched for by the
+  // signal handlers (signals::FinishArming).
+  void Open(std::function<KeySequences()> keys);
 
   struct Result {
     std::vector<uint16_t> Keystrokes;
@@ -37,6 +39,7 @@ class TerminalInput {
   // `milliseconds`.
   bool ReadBytes(int milliseconds, Result& result);
 
+  std::function<KeySequences()> keys_;
   KeyDecoder decoder_;
 };
 

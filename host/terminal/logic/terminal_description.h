@@ -157,9 +157,6 @@ class TerminalDescription {
   void SetNumber(Capability code, int value) { numbers_[Index(code)] = value; }
   void SetString(Capability code, std::string value) { strings_[Index(code)] = std::move(value); }
 
-  // The sequences the terminal sends for keys, as its description gives them.
-  KeySequences Keys;
-
  private:
   static int Index(Capability code) { return static_cast<int>(code); }
   bool flags_[static_cast<int>(Capability::Count)] = {};

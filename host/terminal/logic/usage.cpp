@@ -73,11 +73,11 @@ std::string UsageText(const std::string& executable, const HomeEnvironment& envi
 
 std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& arguments,
                                           const std::string& executable,
-                                          const HomeEnvironment& environment) {
+                                          HomeEnvironment (*environment)()) {
   if (arguments.empty()) return std::nullopt;
   if (arguments[0] == "--version")
     return std::string(console::DisplayName) + " " + console::VersionText + "\n";
-  if (arguments[0] == "--help") return UsageText(executable, environment);
+  if (arguments[0] == "--help") return UsageText(executable, environment());
   return std::nullopt;
 }
 

@@ -11,9 +11,9 @@ namespace term {
 
 // The text for stdout when the first parameter is exactly --help or
 // --version; nullopt for every other command line, which goes to the
-// program as on DOS.
+// program as on DOS. `environment` is asked for the help's text alone.
 std::optional<std::string> FrontEndAnswer(const std::vector<std::string>& arguments,
                                           const std::string& executable,
-                                          const HomeEnvironment& environment);
+                                          HomeEnvironment (*environment)());
 
 }  // namespace term
