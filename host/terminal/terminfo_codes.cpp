@@ -64,6 +64,21 @@ const TerminfoCodes::ShapedCode& TerminfoCodes::FilledCode(Parameterised capabil
                      [&] { return ShapedCode(Fill(Text(capability), first, second)); });
 }
 
+const TerminfoCodes::ShapedCode& TerminfoCodes::ColourCode(bool foreground, int number) const {
+  const Parameterised set =
+      foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
+  if (number < 0 || number > 255) return FilledCode(set, number);
+  uint8_t& place = colourPlaces_[(foreground ? 0 : 256) + static_cast<size_t>(number)];
+  if (place != 0) return *colourCodes_[place - 1u];
+  const ShapedCode& code = FilledCode(set, number);
+  if (colourCodes_.size() < MostColourCodes) {
+    if (colourCodes_.empty()) colourCodes_.reserve(16);
+    colourCodes_.push_back(&code);
+    place = static_cast<uint8_t>(colourCodes_.size());
+  }
+  return code;
+}
+
 std::string TerminfoCodes::Moved(Parameterised capability, const std::string& step,
                                  int count) const {
   if (count <= 0) return {};
@@ -76,10 +91,8 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
 template <typename Take>
 void TerminfoCodes::EachColourPiece(const TerminalColour& colour, bool foreground,
                                     Take&& take) const {
-  const Parameterised set =
-      foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
   auto filled = [&](int number) {
-    const ShapedCode& code = FilledCode(set, number);
+    const ShapedCode& code = ColourCode(foreground, number);
     take(Piece{code.Text, code.Shape});
   };
   switch (colour.Type) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/terminal/logic/remembered.h"
 #include "host/terminal/logic/sgr.h"
@@ -70,6 +71,11 @@ class TerminfoCodes : public TerminalCodes {
   const std::string& Filled(Parameterised capability, int first, int second = 0) const {
     return FilledCode(capability, first, second).Text;
   }
+  // A colour of the terminal's numbers filled in (setaf or setab): the
+  // filled code found by the colour's number, without hashing, after the
+  // first time (sizing a style change asks for the same few colours again
+  // and again).
+  const ShapedCode& ColourCode(bool foreground, int number) const;
   // The capability as the description gives it.
   const std::string& Text(Parameterised capability) const {
     return parameterised_[static_cast<int>(capability)];
@@ -118,6 +124,12 @@ class TerminfoCodes : public TerminalCodes {
     }
   };
   mutable Memo<FillKey, ShapedCode, FillKeyHash> filled_;
+  // Of colours 0 to 255, foreground first: the place of the colour's code
+  // in colourCodes_ plus one (0: not found yet). The codes stay where the
+  // memo holds them.
+  static constexpr size_t MostColourCodes = 255;
+  mutable std::array<uint8_t, 2 * 256> colourPlaces_{};
+  mutable std::vector<const ShapedCode*> colourCodes_;
   // The last glyph of several bytes that was repeated, as often as most:
   // a run of it is one copy (a screen's backdrop is rows of one).
   mutable std::string glyphRow_;
