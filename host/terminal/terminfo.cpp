@@ -194,9 +194,15 @@ std::string Put(const std::string& capability) {
 }
 
 std::string Fill(const std::string& capability, int first, int second, int third) {
+  return Fill(capability, FillingTakes(capability), first, second, third);
+}
+
+std::string Fill(const std::string& capability, bool ownFillingTakes, int first, int second,
+                 int third) {
   if (capability.empty()) return {};
   // tiparm only for what the program's own filling does not take.
-  if (std::string filled; FillParameters(capability, first, second, third, filled))
+  if (std::string filled;
+      ownFillingTakes && FillTaken(capability, first, second, third, filled))
     return Put(filled);
   const char* filled = tiparm(capability.c_str(), first, second, third);
   return filled == nullptr ? std::string() : Put(filled);

@@ -44,5 +44,9 @@ void Read(std::span<const Wanted> wanted, std::span<Value> values);
 std::string Put(const std::string& capability);
 // A parameterised capability filled in and padded; empty when it is empty.
 std::string Fill(const std::string& capability, int first, int second = 0, int third = 0);
+// The same, where it is known whether the program's own filling takes the
+// capability (terminfo::FillingTakes).
+std::string Fill(const std::string& capability, bool ownFillingTakes, int first, int second,
+                 int third);
 
 }  // namespace terminfo

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/terminal/logic/capability_parameters.h"
 #include "host/terminal/logic/sgr.h"
 #include "host/terminal/terminfo.h"
 
@@ -60,8 +61,12 @@ TerminfoCodes::TerminfoCodes(const TerminalDescription& description, bool direct
 
 const TerminfoCodes::ShapedCode& TerminfoCodes::FilledCode(Parameterised capability, int first,
                                                            int second) const {
-  return filled_.Get({capability, first, second},
-                     [&] { return ShapedCode(Fill(Text(capability), first, second)); });
+  return filled_.Get({capability, first, second}, [&] {
+    Filling& filling = filling_[static_cast<int>(capability)];
+    if (filling == Filling::NotAsked)
+      filling = terminfo::FillingTakes(Text(capability)) ? Filling::Own : Filling::Library;
+    return ShapedCode(Fill(Text(capability), filling == Filling::Own, first, second, 0));
+  });
 }
 
 const TerminfoCodes::ShapedCode& TerminfoCodes::ColourCode(bool foreground, int number) const {

@@ -112,6 +112,9 @@ class TerminfoCodes : public TerminalCodes {
   bool directColour_;
   bool mouseReports_ = false;
   std::array<std::string, static_cast<int>(Parameterised::Count)> parameterised_;
+  // Whether the program's own filling takes each (asked at its first fill).
+  enum class Filling : uint8_t { NotAsked, Own, Library };
+  mutable std::array<Filling, static_cast<int>(Parameterised::Count)> filling_{};
   struct FillKey {
     Parameterised Capability;
     int First, Second;

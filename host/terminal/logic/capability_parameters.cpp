@@ -75,10 +75,17 @@ int Wrapped(unsigned value) { return static_cast<int>(value); }
 }  // namespace
 
 bool FillParameters(std::string_view text, int first, int second, int third, std::string& out) {
+  return FillingTakes(text) && FillTaken(text, first, second, third, out);
+}
+
+bool FillingTakes(std::string_view text) {
   // Without %p the library takes the parameters in termcap's way.
   bool anyParameter = false;
   if (!TakesEveryCode(text, anyParameter)) return false;
-  if (!anyParameter && text.find('%') != std::string_view::npos) return false;
+  return anyParameter || text.find('%') == std::string_view::npos;
+}
+
+bool FillTaken(std::string_view text, int first, int second, int third, std::string& out) {
   // Filled here, then appended: no capability this takes fills more.
   std::array<char, 128> filled;
   size_t size = 0;

@@ -16,5 +16,11 @@ namespace terminfo {
 // ($<...>) stays as it is.
 bool FillParameters(std::string_view capability, int first, int second, int third,
                     std::string& out);
+// The part of that which depends on the string alone, to be asked once per
+// capability: whether every code of it, run or not, is one FillParameters
+// takes, and a %p among them.
+bool FillingTakes(std::string_view capability);
+// FillParameters of a capability that FillingTakes.
+bool FillTaken(std::string_view capability, int first, int second, int third, std::string& out);
 
 }  // namespace terminfo
