@@ -247,6 +247,30 @@ TEST(TerminalPainter, ColoursSwappedByReverseVideo) {
   }
 }
 
+// A change of style is worked out once for the two styles and what the
+// style is for, then reused: met again for a glyph where it was for a
+// blank, or after the colours changed, it is worked out anew.
+TEST(TerminalPainter, AChangeOfStyleReusedOnlyForTheSameStylesAndUse) {
+  const ScreenImage blank;
+  // Brown on blue, then a blank on magenta: the brown may stay.
+  const ScreenImage first = WithText(WithText(blank, 5, 2, "x", 0x16), 6, 2, " ", 0x50);
+  // The same change again on the next row, then for a glyph: black on magenta.
+  const ScreenImage second = WithText(WithText(first, 5, 3, "x", 0x16), 6, 3, "y", 0x50);
+  term::ScreenPainter painter;
+  PartChangeCodes codes;
+  term::StyleRules rules = SixteenColours();
+  painter.Paint(blank, true, rules, codes);
+  EXPECT_EQ(painter.Paint(first, true, rules, codes), "@5,2<fg3><bg4>x<bg5> ");
+  EXPECT_EQ(painter.Paint(second, true, rules, codes), "@5,3<bg4>x<fg0><bg5>y");
+  // Brown shown as green: every cell drawn again, in the new colours (the
+  // green kept for the blanks after the first x).
+  rules.Palette[6] = term::TerminalColour::Indexed(2);
+  const std::string recoloured = painter.Paint(second, true, rules, codes);
+  EXPECT_NE(recoloured.find("<fg2><bg4>x<bg5> "), std::string::npos) << recoloured;
+  EXPECT_NE(recoloured.find("<bg4>x<fg0><bg5>y"), std::string::npos) << recoloured;
+  EXPECT_EQ(Count(recoloured, "<fg3>"), 0u) << recoloured;
+}
+
 TEST(TerminalPainter, TheFirstPaintClearsInTheCommonBackground) {
   struct Case {
     const char* Name;
