@@ -69,13 +69,12 @@ const TerminfoCodes::ShapedCode& TerminfoCodes::FilledCode(Parameterised capabil
   });
 }
 
-const TerminfoCodes::ShapedCode& TerminfoCodes::ColourCode(bool foreground, int number) const {
+const TerminfoCodes::ShapedCode& TerminfoCodes::NewColourCode(bool foreground, int number) const {
   const Parameterised set =
       foreground ? Parameterised::SetForeground : Parameterised::SetBackground;
-  if (number < 0 || number > 255) return FilledCode(set, number);
-  uint8_t& place = colourPlaces_[(foreground ? 0 : 256) + static_cast<size_t>(number)];
-  if (place != 0) return *colourCodes_[place - 1u];
   const ShapedCode& code = FilledCode(set, number);
+  if (number < 0 || number > 255) return code;
+  uint8_t& place = colourPlaces_[(foreground ? 0 : 256) + static_cast<size_t>(number)];
   if (colourCodes_.size() < MostColourCodes) {
     if (colourCodes_.empty()) colourCodes_.reserve(16);
     colourCodes_.push_back(&code);

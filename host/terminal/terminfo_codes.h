@@ -75,7 +75,14 @@ class TerminfoCodes : public TerminalCodes {
   // filled code found by the colour's number, without hashing, after the
   // first time (sizing a style change asks for the same few colours again
   // and again).
-  const ShapedCode& ColourCode(bool foreground, int number) const;
+  const ShapedCode& ColourCode(bool foreground, int number) const {
+    if (number >= 0 && number <= 255) {
+      const uint8_t place = colourPlaces_[(foreground ? 0 : 256) + static_cast<size_t>(number)];
+      if (place != 0) return *colourCodes_[place - 1u];
+    }
+    return NewColourCode(foreground, number);
+  }
+  const ShapedCode& NewColourCode(bool foreground, int number) const;
   // The capability as the description gives it.
   const std::string& Text(Parameterised capability) const {
     return parameterised_[static_cast<int>(capability)];

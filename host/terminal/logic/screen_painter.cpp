@@ -318,7 +318,7 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
   MoveTo({column, row}, codes, out, true);
   SetStyle(look.Number, blank ? StyleUse::Blank : StyleUse::Glyph, codes, out);
   out += glyph.View();
-  codes.Repeat(glyph.View(), count - 1, out);
+  if (count > 1) codes.Repeat(glyph.View(), count - 1, out);
   if (end == ScreenColumns) {
     // After the last column the terminal may wrap or stay: not known.
     afterWrap_ = wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1}

@@ -89,16 +89,6 @@ SgrShape ShapeOf(std::string_view codes) {
   return shape;
 }
 
-void JoinedSize::Add(const SgrShape& piece) {
-  if (piece.Size == 0) return;
-  open_ |= piece.Open;
-  total_ += piece.Size;
-  if (!piece.AllRun()) runBytes_ = runNumbers_ = runCount_ = 0;
-  runBytes_ += piece.RunBytes;
-  runNumbers_ += piece.RunNumbers;
-  runCount_ += piece.RunCount;
-}
-
 std::string WithJoinedSgr(std::string_view sequences) {
   std::string joined(sequences);
   JoinSgr(joined);

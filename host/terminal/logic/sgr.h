@@ -34,7 +34,15 @@ SgrShape ShapeOf(std::string_view codes);
 // their shapes without putting them together.
 class JoinedSize {
  public:
-  void Add(const SgrShape& piece);
+  void Add(const SgrShape& piece) {
+    if (piece.Size == 0) return;
+    open_ |= piece.Open;
+    total_ += piece.Size;
+    if (!piece.AllRun()) runBytes_ = runNumbers_ = runCount_ = 0;
+    runBytes_ += piece.RunBytes;
+    runNumbers_ += piece.RunNumbers;
+    runCount_ += piece.RunCount;
+  }
   // Known unless a piece was open.
   bool Known() const { return !open_; }
   size_t Size() const {
