@@ -1,6 +1,7 @@
 #include "host/terminal/terminfo_codes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -92,28 +93,24 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
   return steps;
 }
 
-template <typename Take>
-void TerminfoCodes::EachColourPiece(const TerminalColour& colour, bool foreground,
-                                    Take&& take) const {
-  auto filled = [&](int number) {
-    const ShapedCode& code = ColourCode(foreground, number);
-    take(Piece{code.Text, code.Shape});
-  };
+void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground,
+                              Pieces& pieces) const {
   switch (colour.Type) {
     case TerminalColour::Kind::Default: return;
-    case TerminalColour::Kind::Indexed: filled(colour.Index); return;
+    case TerminalColour::Kind::Indexed: pieces.Add(ColourCode(foreground, colour.Index)); return;
     case TerminalColour::Kind::Rgb: break;
   }
   if (directColour_) {
     // Direct-colour descriptions take the colour as one number, and read
     // the numbers 0 to 7 as the terminal's own colours.
     int packed = colour.Red << 16 | colour.Green << 8 | colour.Blue;
-    filled(packed < 8 ? 8 : packed);
+    pieces.Add(ColourCode(foreground, packed < 8 ? 8 : packed));
     return;
   }
   // COLORTERM promises the ISO 8613-6 colour sequences that no terminfo
   // capability describes.
-  char text[20] = "\033[38;2;";
+  char* text = pieces.Room(foreground);
+  std::memcpy(text, "\033[38;2;", 7);
   if (!foreground) text[2] = '4';
   size_t size = 7;
   for (uint8_t level : {colour.Red, colour.Green, colour.Blue}) {
@@ -124,27 +121,24 @@ void TerminfoCodes::EachColourPiece(const TerminalColour& colour, bool foregroun
   }
   text[size - 1] = 'm';
   const std::string_view codes(text, size);
-  take(Piece{codes, ShapeOf(codes)});
+  pieces.Add(codes, ShapeOf(codes));
 }
 
-template <typename Take>
-void TerminfoCodes::EachPiece(const CellStyle& from, const CellStyle& style, Take&& take) const {
-  auto code = [&](const ShapedCode& piece) { take(Piece{piece.Text, piece.Shape}); };
-  if (style.Bold && !from.Bold) code(bold_);
-  if (style.Blink && !from.Blink) code(blink_);
-  if (style.Underline && !from.Underline) code(underline_);
-  if (style.Reverse && !from.Reverse) code(reverse_);
-  if (style.Foreground != from.Foreground) EachColourPiece(style.Foreground, true, take);
-  if (style.Background != from.Background) EachColourPiece(style.Background, false, take);
+void TerminfoCodes::AddDifferences(const CellStyle& from, const CellStyle& style,
+                                   Pieces& pieces) const {
+  if (style.Bold && !from.Bold) pieces.Add(bold_);
+  if (style.Blink && !from.Blink) pieces.Add(blink_);
+  if (style.Underline && !from.Underline) pieces.Add(underline_);
+  if (style.Reverse && !from.Reverse) pieces.Add(reverse_);
+  if (style.Foreground != from.Foreground) AddColour(style.Foreground, true, pieces);
+  if (style.Background != from.Background) AddColour(style.Background, false, pieces);
 }
 
-template <typename Take>
-void TerminfoCodes::EachStylePiece(const CellStyle& style, Take&& take) const {
+void TerminfoCodes::StylePieces(const CellStyle& style, Pieces& pieces) const {
   // The colours back to the terminal's own as well, where sgr0 may not do
   // it, unless both are set anyway.
-  const ShapedCode& reset = style.SetsBothColours() ? resetAttributes_ : defaults_;
-  take(Piece{reset.Text, reset.Shape});
-  EachPiece(CellStyle{}, style, take);
+  pieces.Add(style.SetsBothColours() ? resetAttributes_ : defaults_);
+  AddDifferences(CellStyle{}, style, pieces);
 }
 
 bool TerminfoCodes::ChangesInPlace(const CellStyle& from, const CellStyle& to) const {
@@ -162,51 +156,48 @@ bool TerminfoCodes::ChangesInPlace(const CellStyle& from, const CellStyle& to) c
          settable(from.Background, to.Background);
 }
 
-template <typename Take>
-void TerminfoCodes::EachChangePiece(const CellStyle& from, const CellStyle& to,
-                                    Take&& take) const {
-  if (from.Reverse && !to.Reverse) take(Piece{exitReverse_.Text, exitReverse_.Shape});
-  EachPiece(from, to, take);
+void TerminfoCodes::ChangePieces(const CellStyle& from, const CellStyle& to,
+                                 Pieces& pieces) const {
+  if (from.Reverse && !to.Reverse) pieces.Add(exitReverse_);
+  AddDifferences(from, to, pieces);
 }
 
-template <typename Each>
-std::string TerminfoCodes::Joined(Each&& each) {
+std::string TerminfoCodes::Pieces::Joined() const {
   std::string out;
-  each([&](const Piece& piece) { out += piece.Text; });
+  for (size_t index = 0; index < count_; ++index) out += at_[index].Text;
   JoinSgr(out);
   return out;
 }
 
-template <typename Each>
-JoinedSize TerminfoCodes::SizeJoined(Each&& each) {
-  JoinedSize size;
-  each([&](const Piece& piece) { size.Add(piece.Shape); });
-  return size;
-}
-
 std::string TerminfoCodes::Style(const CellStyle& style) const {
-  return Joined([&](auto take) { EachStylePiece(style, take); });
+  Pieces pieces;
+  StylePieces(style, pieces);
+  return pieces.Joined();
 }
 
 std::string TerminfoCodes::ChangeStyle(const CellStyle& from, const CellStyle& to) const {
-  auto full = [&](auto take) { EachStylePiece(to, take); };
-  if (!ChangesInPlace(from, to)) return Joined(full);
-  auto added = [&](auto take) { EachChangePiece(from, to, take); };
-  // Only the shorter worked out, where the sizes are known without it.
-  const JoinedSize addedSize = SizeJoined(added), fullSize = SizeJoined(full);
+  Pieces full;
+  StylePieces(to, full);
+  if (!ChangesInPlace(from, to)) return full.Joined();
+  Pieces added;
+  ChangePieces(from, to, added);
+  // Only the shorter put together, where the sizes are known without it.
+  const JoinedSize &addedSize = added.Size(), &fullSize = full.Size();
   if (addedSize.Known() && fullSize.Known())
-    return addedSize.Size() < fullSize.Size() ? Joined(added) : Joined(full);
-  std::string addedCodes = Joined(added), fullCodes = Joined(full);
+    return addedSize.Size() < fullSize.Size() ? added.Joined() : full.Joined();
+  std::string addedCodes = added.Joined(), fullCodes = full.Joined();
   return addedCodes.size() < fullCodes.size() ? addedCodes : fullCodes;
 }
 
 size_t TerminfoCodes::ChangeStyleSize(const CellStyle& from, const CellStyle& to) const {
-  const JoinedSize full = SizeJoined([&](auto take) { EachStylePiece(to, take); });
-  if (!full.Known()) return ChangeStyle(from, to).size();
-  if (!ChangesInPlace(from, to)) return full.Size();
-  const JoinedSize added = SizeJoined([&](auto take) { EachChangePiece(from, to, take); });
-  if (!added.Known()) return ChangeStyle(from, to).size();
-  return std::min(added.Size(), full.Size());
+  Pieces full;
+  StylePieces(to, full);
+  if (!full.Size().Known()) return ChangeStyle(from, to).size();
+  if (!ChangesInPlace(from, to)) return full.Size().Size();
+  Pieces added;
+  ChangePieces(from, to, added);
+  if (!added.Size().Known()) return ChangeStyle(from, to).size();
+  return std::min(added.Size().Size(), full.Size().Size());
 }
 
 void TerminfoCodes::Repeat(std::string_view glyph, int count, std::string& out) const {

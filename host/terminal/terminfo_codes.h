@@ -89,32 +89,43 @@ class TerminfoCodes : public TerminalCodes {
   }
   // A move by `count`: the parameterised capability, or `step` that many times.
   std::string Moved(Parameterised capability, const std::string& step, int count) const;
-  // A piece of a style's codes: its bytes and their shape.
-  struct Piece {
-    std::string_view Text;
-    SgrShape Shape;
+  // The pieces of a style's codes, in order, with their joined size: at
+  // most reverse off or the reset, four attributes and two colours (the
+  // text of a colour given as RGB held here).
+  class Pieces {
+   public:
+    void Add(std::string_view text, const SgrShape& shape) {
+      at_[count_++] = {text, shape};
+      size_.Add(shape);
+    }
+    void Add(const ShapedCode& code) { Add(code.Text, code.Shape); }
+    char* Room(bool foreground) { return rgb_[foreground ? 0 : 1]; }
+    const JoinedSize& Size() const { return size_; }
+    // Put together and joined.
+    std::string Joined() const;
+
+   private:
+    struct Piece {
+      std::string_view Text;
+      SgrShape Shape;
+    };
+    std::array<Piece, 8> at_;
+    size_t count_ = 0;
+    JoinedSize size_;
+    char rgb_[2][20];
   };
-  // Gives `take` the codes that set `colour` (none for the terminal's own).
-  template <typename Take>
-  void EachColourPiece(const TerminalColour& colour, bool foreground, Take&& take) const;
-  // Gives `take`, in order, the pieces that switch on the attributes of
-  // `style` that `from` lacks and set the colours that differ (none may go
-  // back to the terminal's own).
-  template <typename Take>
-  void EachPiece(const CellStyle& from, const CellStyle& style, Take&& take) const;
-  // Gives `take` the pieces that set `style` from the defaults.
-  template <typename Take>
-  void EachStylePiece(const CellStyle& style, Take&& take) const;
+  // The codes that set `colour` (none for the terminal's own).
+  void AddColour(const TerminalColour& colour, bool foreground, Pieces& pieces) const;
+  // The pieces that switch on the attributes of `style` that `from` lacks
+  // and set the colours that differ (none may go back to the terminal's
+  // own).
+  void AddDifferences(const CellStyle& from, const CellStyle& style, Pieces& pieces) const;
+  // The pieces that set `style` from the defaults.
+  void StylePieces(const CellStyle& style, Pieces& pieces) const;
   // Whether the change from `from` to `to` may say only what differs
   // (else `to` is set from the defaults), and then the pieces it takes.
   bool ChangesInPlace(const CellStyle& from, const CellStyle& to) const;
-  template <typename Take>
-  void EachChangePiece(const CellStyle& from, const CellStyle& to, Take&& take) const;
-  // The pieces given by `each`, put together and joined; or their size.
-  template <typename Each>
-  static std::string Joined(Each&& each);
-  template <typename Each>
-  static JoinedSize SizeJoined(Each&& each);
+  void ChangePieces(const CellStyle& from, const CellStyle& to, Pieces& pieces) const;
 
   bool directColour_;
   bool mouseReports_ = false;
