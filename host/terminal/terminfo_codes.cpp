@@ -164,7 +164,7 @@ void TerminfoCodes::ChangePieces(const CellStyle& from, const CellStyle& to,
 
 std::string TerminfoCodes::Pieces::Joined() const {
   std::string out;
-  for (size_t index = 0; index < count_; ++index) out += at_[index].Text;
+  for (size_t index = 0; index < count_; ++index) out.append(texts_[index], sizes_[index]);
   JoinSgr(out);
   return out;
 }

@@ -95,7 +95,8 @@ class TerminfoCodes : public TerminalCodes {
   class Pieces {
    public:
     void Add(std::string_view text, const SgrShape& shape) {
-      at_[count_++] = {text, shape};
+      texts_[count_] = text.data();
+      sizes_[count_++] = text.size();
       size_.Add(shape);
     }
     void Add(const ShapedCode& code) { Add(code.Text, code.Shape); }
@@ -105,11 +106,9 @@ class TerminfoCodes : public TerminalCodes {
     std::string Joined() const;
 
    private:
-    struct Piece {
-      std::string_view Text;
-      SgrShape Shape;
-    };
-    std::array<Piece, 8> at_;
+    // Left as they are until added (a style's change is sized often).
+    const char* texts_[8];
+    size_t sizes_[8];
     size_t count_ = 0;
     JoinedSize size_;
     char rgb_[2][20];
