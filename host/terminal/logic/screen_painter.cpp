@@ -72,17 +72,20 @@ uint16_t MostCommonCell(std::span<const uint16_t> cells) {
 }  // namespace
 
 ScreenPainter::StyleNumber ScreenPainter::NumberOf(const CellStyle& style) {
+  // The same style met again keeps its number (else each choice from it
+  // would be worked out again); looked for among the latest, as a screen
+  // holds few.
+  const size_t first = styles_.size() > StylesLookedAt ? styles_.size() - StylesLookedAt : 0;
+  for (size_t number = styles_.size(); number-- > first;)
+    if (styles_[number] == style) return static_cast<StyleNumber>(number);
   if (style == CellStyle{}) return Defaults;
-  return styleNumbers_.Get(KeyOf(style), [&] {
-    styles_.push_back(style);
-    return static_cast<StyleNumber>(styles_.size() - 1);
-  });
+  styles_.push_back(style);
+  return static_cast<StyleNumber>(styles_.size() - 1);
 }
 
 void ScreenPainter::ForgetStyles() {
   const CellStyle now = styleNumber_ == NoStyle ? CellStyle{} : StyleOf(styleNumber_);
   styles_.assign(1, CellStyle{});
-  styleNumbers_.Clear();
   choices_.Clear();
   lookRules_.reset();
   if (styleNumber_ != NoStyle) styleNumber_ = NumberOf(now);

@@ -178,10 +178,10 @@ class ScreenPainter {
   std::array<uint16_t, 256> lookPlaces_{};
   std::optional<StyleRules> lookRules_;
   std::vector<CellStyle> styles_;  // by number
-  struct StyleKeyHash {
-    uint64_t operator()(const StyleKey& key) const { return HashOfNumbers({key.first, key.second}); }
-  };
-  Memo<StyleKey, StyleNumber, StyleKeyHash> styleNumbers_;
+  // How many of the latest styles NumberOf looks among for the same one
+  // (one met again further back takes another number: a choice worked out
+  // twice, never a byte more).
+  static constexpr size_t StylesLookedAt = 64;
   // The choices made so far, for the codes they were made with: a screen
   // changes between few styles, again and again. Keyed by the two styles'
   // numbers and the use.
