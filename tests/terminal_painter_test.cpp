@@ -271,6 +271,29 @@ TEST(TerminalPainter, AChangeOfStyleReusedOnlyForTheSameStylesAndUse) {
   EXPECT_EQ(Count(recoloured, "<fg3>"), 0u) << recoloured;
 }
 
+// The numbers of the styles met (and the choices keyed by them) given up
+// at every paint: never a byte otherwise, through recolours and changes.
+TEST(TerminalPainter, StylesForgottenChangeNoByte) {
+  ScreenImage screen;
+  for (int attr = 0; attr < 256; ++attr)
+    screen = WithText(screen, 1 + attr % 64, 2 + attr / 64, attr % 3 ? "x" : " ",
+                      static_cast<uint8_t>(attr));
+  term::ScreenPainter keeping, forgetting(2);
+  PartChangeCodes codes;
+  keeping.SetReverseSwapsColours(true);
+  forgetting.SetReverseSwapsColours(true);
+  term::StyleRules rules = SixteenColours();
+  for (int paint = 0; paint < 12; ++paint) {
+    if (paint % 3 == 2) {
+      rules.Palette[paint % 16] = term::TerminalColour::Indexed(16 + paint);
+      rules.Blinking = !rules.Blinking;
+    }
+    screen = WithText(screen, 1 + paint * 5, 10, "ab  ", static_cast<uint8_t>(0x17 + paint * 16));
+    EXPECT_EQ(forgetting.Paint(screen, true, rules, codes), keeping.Paint(screen, true, rules, codes))
+        << paint;
+  }
+}
+
 TEST(TerminalPainter, TheFirstPaintClearsInTheCommonBackground) {
   struct Case {
     const char* Name;

@@ -92,7 +92,7 @@ void ScreenPainter::ForgetStyles() {
 }
 
 void ScreenPainter::LearnLooks(const StyleRules& rules) {
-  if (styles_.size() >= MostStyles) ForgetStyles();
+  if (styles_.size() >= mostStyles_) ForgetStyles();
   // Room for as many as a screen mostly holds.
   looks_.reserve(32);
   if (styles_.empty()) {

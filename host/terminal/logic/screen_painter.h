@@ -29,6 +29,11 @@ struct PainterSettings {
 
 class ScreenPainter {
  public:
+  ScreenPainter() = default;
+  // `mostStyles`: how many styles are numbered before the numbers (and
+  // what is keyed by them) are given up, at the start of a paint; a paint
+  // numbers at most some 2,300 new ones, so that the numbers never run out.
+  explicit ScreenPainter(size_t mostStyles) : mostStyles_(mostStyles) {}
   // The bytes that make the terminal show `screen` in `rules`: every cell
   // after Forget or a change of the rules, otherwise the cells that changed
   // since the last paint; then the cursor. A hidden cursor is parked on
@@ -109,9 +114,6 @@ class ScreenPainter {
   static constexpr StyleNumber Defaults = 0;
   StyleNumber NumberOf(const CellStyle& style);
   const CellStyle& StyleOf(StyleNumber number) const { return styles_[number]; }
-  // Numbers given up (and what is keyed by them) once there are this many,
-  // at the start of a paint: a paint numbers fewer new ones than the rest.
-  static constexpr size_t MostStyles = 8192;
   void ForgetStyles();
   // Gives the terminal style `number`, or whatever style shows the same
   // for `use` in fewer bytes.
@@ -177,6 +179,7 @@ class ScreenPainter {
   std::vector<Look> looks_;
   std::array<uint16_t, 256> lookPlaces_{};
   std::optional<StyleRules> lookRules_;
+  size_t mostStyles_ = 8192;
   std::vector<CellStyle> styles_;  // by number
   // How many of the latest styles NumberOf looks among for the same one
   // (one met again further back takes another number: a choice worked out
