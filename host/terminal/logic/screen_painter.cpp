@@ -336,11 +336,17 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
   int next = end + 1;
   if (styleNumber_ == look.Number) {
     const uint8_t attr = static_cast<uint8_t>(cell >> 8);
+    // Gathered, then written at once.
+    char text[4 * ScreenColumns];
+    size_t size = 0;
     for (; next < ScreenColumns && next <= last && changed[next]; ++next) {
-      const uint16_t text = cells[next - 1];
-      if (static_cast<uint8_t>(text >> 8) != attr || (next < last && cells[next] == text)) break;
-      out += Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(text))).View();
+      const uint16_t after = cells[next - 1];
+      if (static_cast<uint8_t>(after >> 8) != attr || (next < last && cells[next] == after)) break;
+      const Utf8Bytes bytes = Utf8Of(GlyphOf(look.Invisible ? ' ' : static_cast<uint8_t>(after)));
+      std::memcpy(text + size, bytes.Bytes, sizeof bytes.Bytes);
+      size += bytes.Size;
     }
+    out.append(text, size);
   }
   cursor_ = {next, row};
   return next;

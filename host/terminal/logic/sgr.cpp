@@ -82,9 +82,13 @@ SgrShape ShapeOf(std::string_view codes) {
   // sequence with the bytes after it. (No sequence holds an ESC.)
   const size_t escape = codes.rfind('\033');
   if (escape != std::string_view::npos) {
-    const std::string_view rest = codes.substr(escape + 1);
-    shape.Open |= rest.empty() || (rest[0] == '[' && rest.find_first_not_of("0123456789;", 1) ==
-                                                        std::string_view::npos);
+    size_t at = escape + 1;
+    if (at < codes.size() && codes[at] == '[') {
+      ++at;
+      while (at < codes.size() && ((codes[at] >= '0' && codes[at] <= '9') || codes[at] == ';'))
+        ++at;
+    }
+    shape.Open |= escape + 1 == codes.size() || (codes[escape + 1] == '[' && at == codes.size());
   }
   return shape;
 }
