@@ -289,7 +289,8 @@ TEST(TerminalPainter, StylesForgottenChangeNoByte) {
       rules.Blinking = !rules.Blinking;
     }
     screen = WithText(screen, 1 + paint * 5, 10, "ab  ", static_cast<uint8_t>(0x17 + paint * 16));
-    EXPECT_EQ(forgetting.Paint(screen, true, rules, codes), keeping.Paint(screen, true, rules, codes))
+    EXPECT_EQ(forgetting.Paint(screen, true, rules, codes),
+              keeping.Paint(screen, true, rules, codes))
         << paint;
   }
 }

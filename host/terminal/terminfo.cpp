@@ -201,8 +201,7 @@ std::string Fill(const std::string& capability, bool ownFillingTakes, int first,
                  int third) {
   if (capability.empty()) return {};
   // tiparm only for what the program's own filling does not take.
-  if (std::string filled;
-      ownFillingTakes && FillTaken(capability, first, second, third, filled))
+  if (std::string filled; ownFillingTakes && FillTaken(capability, first, second, third, filled))
     return Put(filled);
   const char* filled = tiparm(capability.c_str(), first, second, third);
   return filled == nullptr ? std::string() : Put(filled);

@@ -93,8 +93,7 @@ std::string TerminfoCodes::Moved(Parameterised capability, const std::string& st
   return steps;
 }
 
-void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground,
-                              Pieces& pieces) const {
+void TerminfoCodes::AddColour(const TerminalColour& colour, bool foreground, Pieces& pieces) const {
   switch (colour.Type) {
     case TerminalColour::Kind::Default: return;
     case TerminalColour::Kind::Indexed: pieces.Add(ColourCode(foreground, colour.Index)); return;
@@ -156,8 +155,7 @@ bool TerminfoCodes::ChangesInPlace(const CellStyle& from, const CellStyle& to) c
          settable(from.Background, to.Background);
 }
 
-void TerminfoCodes::ChangePieces(const CellStyle& from, const CellStyle& to,
-                                 Pieces& pieces) const {
+void TerminfoCodes::ChangePieces(const CellStyle& from, const CellStyle& to, Pieces& pieces) const {
   if (from.Reverse && !to.Reverse) pieces.Add(exitReverse_);
   AddDifferences(from, to, pieces);
 }

@@ -324,8 +324,8 @@ int ScreenPainter::PaintRun(const ScreenView& screen, int column, int row, int l
   if (count > 1) codes.Repeat(glyph.View(), count - 1, out);
   if (end == ScreenColumns) {
     // After the last column the terminal may wrap or stay: not known.
-    afterWrap_ = wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1}
-                                                                             : Cell{};
+    afterWrap_ =
+        wrapsToNextRow_ && place_.FillsWidth() && row < screen.Rows ? Cell{1, row + 1} : Cell{};
     cursor_ = {};
     return end + 1;
   }

@@ -121,8 +121,7 @@ class ScreenPainter {
   void SetStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes, std::string& out) {
     if (styleNumber_ != number) ChangeStyle(number, use, codes, out);
   }
-  void ChangeStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes,
-                   std::string& out);
+  void ChangeStyle(StyleNumber number, StyleUse use, const TerminalCodes& codes, std::string& out);
   // The bytes from the terminal's style `now` to one that shows `style`
   // for `use`, and that style.
   struct StyleChoice {

@@ -20,8 +20,8 @@ void JoinSgr(std::string& codes);
 // the SGR sequences that end it.
 struct SgrShape {
   uint16_t Size = 0;
-  uint16_t RunBytes = 0;   // of the sequences that end it
-  uint16_t RunNumbers = 0; // their bytes between "ESC [" and "m" ("0" for none)
+  uint16_t RunBytes = 0;    // of the sequences that end it
+  uint16_t RunNumbers = 0;  // their bytes between "ESC [" and "m" ("0" for none)
   uint8_t RunCount = 0;
   // It ends in what the piece after it could make an SGR sequence (an
   // ESC, or ESC [ and numbers), or it is too long to be shaped.
