@@ -414,7 +414,9 @@ def time_suite(build):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--tolkar", required=True, help="the tolkar program to measure")
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--runs", type=int, default=21,
+                        help="starts of each program per menu, taken by turns; on a noisy "
+                             "machine the median of nine moves by a tenth from run to run")
     parser.add_argument("--quiet-ms", type=float, default=250,
                         help="how long a program must be silent for a step to count as done")
     parser.add_argument("--term", default="xterm-256color")
